@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/bytes.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Texts inside the program are UTF-8 std::string; the keyboards' records and the language tables use
+// UTF-16. Invalid sequences become U+FFFD, never a read past the end.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// A fixed-size UTF-16LE text field of maxChars characters (2 * maxChars bytes) at data[offset].
+// Reading stops at the first zero character or the end of the field.
+std::u16string ReadUtf16Field(Bytes data, std::size_t offset, std::size_t maxChars);
+// Writes at most maxChars characters and zeroes the rest of the field; false when the field does not fit.
+[[nodiscard]] bool WriteUtf16Field(MutableBytes data, std::size_t offset, std::size_t maxChars, std::u16string_view text);
+
+// printf-style formatting into a std::string.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ASCII case-insensitive comparison, as the INI files and element names of the program compare.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+} // namespace core

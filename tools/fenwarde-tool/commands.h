@@ -1,0 +1,10 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+// Each sub-command takes its own words (after the sub-command's name) and returns the exit status.
+// A refusal prints one line on stderr and returns non-zero.
+using ToolArgs = std::span<const std::string_view>;
+
+int PictureCommand(ToolArgs args);

@@ -1,0 +1,43 @@
+#include "commands.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Command
+{
+    std::string_view name;
+    std::string_view usage;
+    int (*run)(ToolArgs);
+};
+
+constexpr Command kCommands[] = {
+    {"picture", "picture IN OUT.bmp      decode a skin picture and write it as a 24-bit BMP", PictureCommand},
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: fenwarde-tool COMMAND ARGS...\n");
+    for (const Command& command : kCommands) {
+        std::fprintf(stderr, "  %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
+    }
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        return Usage();
+    }
+    const std::vector<std::string_view> words(argv + 2, argv + argc);
+    for (const Command& command : kCommands) {
+        if (command.name == argv[1]) {
+            return command.run(words);
+        }
+    }
+    return Usage();
+}
