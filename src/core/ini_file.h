@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -16,11 +19,80 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
                                   std::string_view value);
 
 // Integer values: hexadecimal as four upper-case digits ("%04X") when hex is set, else decimal.
+// A negative value in hex is written as its 32-bit two's complement ("FFFFFFFF" for -1) and reads back as
+// the same negative value.
 [[nodiscard]] bool WriteIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
                                int value, bool hex);
 // A missing file gives the fallback and creates nothing; an empty or missing key writes the fallback and
 // gives it; a text that is not a number of the base gives the fallback.
 int ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key, int fallback,
                bool hex);
+
+// The number in an INI value: decimal with an optional sign, or hexadecimal digits without prefix (up to
+// 32 bits, read as two's complement); empty when the text is not such a number or does not fit an int.
+std::optional<int> ParseIniInt(std::string_view text, bool hex);
+
+struct IniEntry
+{
+    std::string key;
+    std::string value;
+};
+
+// One INI file held in memory, for callers that look up many values (the skin loader) and for the
+// writers above. Lines before the first section belong to no section; a section that appears again
+// later is looked up only in its first appearance, as the profile API does.
+class IniDocument
+{
+public:
+    // Files larger than this are refused: no INI file of the program comes near it.
+    static constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
+
+    // Empty when the file is missing, unreadable or too large.
+    static std::optional<IniDocument> Load(const std::filesystem::path& file);
+    static IniDocument Parse(std::string_view text);
+
+    // Value of the first key of that name in the first section of that name (trimmed, and without the
+    // double quotes when the whole value is quoted).
+    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    // Every key of the first section of that name, in file order, with its value as Value reads it.
+    std::vector<IniEntry> Entries(std::string_view section) const;
+    // Names of the sections in file order, each once.
+    std::vector<std::string> Sections() const;
+    bool HasSection(std::string_view section) const;
+
+    // Sets the first key of that name in the first section of that name, adding the key at the end of the
+    // section or the section at the end of the file when missing. False, changing nothing, for names or
+    // values that a line cannot hold (line breaks, '=' in a key, ']' in a section name, empty names).
+    [[nodiscard]] bool SetValue(std::string_view section, std::string_view key, std::string_view value);
+
+    // The file's text: untouched lines byte for byte, the file's own line ending for new lines.
+    std::string Text() const;
+    [[nodiscard]] bool Save(const std::filesystem::path& file) const;
+
+private:
+    enum class LineKind
+    {
+        Other,
+        Section,
+        Key,
+    };
+    struct Line
+    {
+        std::string text;
+        LineKind kind = LineKind::Other;
+        std::string name;   // section name or key, trimmed
+        std::string value;  // key value as read
+        std::string ending; // the line's own line break, empty on a last line without one
+    };
+
+    // Index of the first header of that section, or lines_.size() when missing.
+    std::size_t FindSection(std::string_view section) const;
+    // Index one past the last line of the section whose header is at index header.
+    std::size_t SectionEnd(std::size_t header) const;
+
+    std::vector<Line> lines_;
+    std::string lineEnd_ = "\n";
+    bool byteOrderMark_ = false;
+};
 
 } // namespace core
