@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace core {
+
+// Folders of the program. Each ends with a '/' so that a file name can be appended; an empty path means
+// the folder could not be found.
+
+// The folder of the running program file.
+std::filesystem::path ProgramFolder();
+// The system's folder for temporary files.
+std::filesystem::path TempFolder();
+
+// Skins lie beside the program ("<program folder>/skins/") in a build tree or a portable copy, else in the
+// installed data folder ("<program folder>/../share/fenwarde/skins/").
+std::filesystem::path SkinsFolderFor(const std::filesystem::path& programFolder);
+std::filesystem::path SkinsFolder();
+
+// Settings, profiles and macros: "<program folder>/config/" when the program folder is writable, else
+// "$XDG_CONFIG_HOME/fenwarde/" (only an absolute XDG_CONFIG_HOME counts), else "$HOME/.config/fenwarde/".
+std::filesystem::path ConfigFolderFor(const std::filesystem::path& programFolder, bool programFolderWritable,
+                                      std::string_view xdgConfigHome, std::string_view home);
+std::filesystem::path ConfigFolder();
+
+// True when files can be created in the folder by this process.
+bool IsFolderWritable(const std::filesystem::path& folder);
+
+} // namespace core

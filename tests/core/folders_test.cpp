@@ -1,0 +1,126 @@
+#include "core/folders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EndsWithSlash(const fs::path& path)
+{
+    const std::string text = path.string();
+    return !text.empty() && text.back() == '/';
+}
+
+class FoldersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("fw_folders_" + std::to_string(std::random_device()()));
+        fs::create_directories(folder_ / "bin");
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::permissions(folder_ / "bin", fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(folder_, error);
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(FoldersTest, SkinsBesideTheProgramElseInTheSharedDataFolder)
+{
+    const fs::path bin = folder_ / "bin" / "";
+    EXPECT_EQ(core::SkinsFolderFor(bin), folder_ / "share" / "fenwarde" / "skins" / "");
+    fs::create_directory(folder_ / "bin" / "skins");
+    EXPECT_EQ(core::SkinsFolderFor(bin), bin / "skins" / "");
+    EXPECT_EQ(core::SkinsFolderFor(folder_ / "bin"), bin / "skins" / "") << "program folder without the slash";
+    EXPECT_TRUE(core::SkinsFolderFor(fs::path()).empty());
+}
+
+TEST_F(FoldersTest, AFileNamedSkinsIsNoSkinsFolder)
+{
+    std::ofstream(folder_ / "bin" / "skins") << "x";
+    EXPECT_EQ(core::SkinsFolderFor(folder_ / "bin" / ""), folder_ / "share" / "fenwarde" / "skins" / "");
+}
+
+TEST(ConfigFolder, ChoiceByWritabilityAndEnvironment)
+{
+    const struct
+    {
+        const char* what;
+        const char* program;
+        bool writable;
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"writable program folder", "/opt/fw/", true, "/xdg", "/home/u", "/opt/fw/config/"},
+        {"program folder without slash", "/opt/fw", true, "", "", "/opt/fw/config/"},
+        {"XDG_CONFIG_HOME", "/usr/bin/", false, "/xdg", "/home/u", "/xdg/fenwarde/"},
+        {"XDG_CONFIG_HOME with slash", "/usr/bin/", false, "/xdg/", "/home/u", "/xdg/fenwarde/"},
+        {"HOME when XDG_CONFIG_HOME is unset", "/usr/bin/", false, "", "/home/u", "/home/u/.config/fenwarde/"},
+        {"a relative XDG_CONFIG_HOME is ignored", "/usr/bin/", false, "rel", "/home/u", "/home/u/.config/fenwarde/"},
+        {"nothing usable", "/usr/bin/", false, "", "", ""},
+        {"relative HOME", "/usr/bin/", false, "", "home", ""},
+        {"unknown program folder", "", true, "", "/home/u", "/home/u/.config/fenwarde/"},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = core::ConfigFolderFor(c.program, c.writable, c.xdg, c.home);
+        EXPECT_EQ(folder, fs::path(c.expected)) << c.what;
+        EXPECT_TRUE(folder.empty() || EndsWithSlash(folder)) << c.what;
+    }
+}
+
+TEST_F(FoldersTest, WritableFolders)
+{
+    EXPECT_TRUE(core::IsFolderWritable(folder_ / "bin"));
+    EXPECT_FALSE(core::IsFolderWritable(folder_ / "missing"));
+    EXPECT_FALSE(core::IsFolderWritable(fs::path()));
+    std::ofstream(folder_ / "file") << "x";
+    EXPECT_FALSE(core::IsFolderWritable(folder_ / "file"));
+
+    fs::permissions(folder_ / "bin", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((folder_ / "bin").c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "this user may write into read-only folders (root)";
+    }
+    EXPECT_FALSE(core::IsFolderWritable(folder_ / "bin"));
+    EXPECT_EQ(core::ConfigFolderFor(folder_ / "bin", core::IsFolderWritable(folder_ / "bin"), "", "/home/u"),
+              fs::path("/home/u/.config/fenwarde/"));
+}
+
+TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
+{
+    const fs::path folder = core::ProgramFolder();
+    ASSERT_TRUE(EndsWithSlash(folder)) << folder;
+    EXPECT_TRUE(fs::equivalent(folder, fs::path(FW_BINARY_DIR) / "tests" / "core"));
+    EXPECT_TRUE(fs::exists(folder / "core_folders_test"));
+    // The build tree is writable, so a build keeps its settings beside the program.
+    if (core::IsFolderWritable(folder)) {
+        EXPECT_EQ(core::ConfigFolder(), folder / "config" / "");
+    }
+}
+
+TEST_F(FoldersTest, TempFolderFollowsTmpdir)
+{
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", folder_.c_str(), 1);
+    const fs::path temp = core::TempFolder();
+    if (old) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(temp, folder_ / "");
+}
+
+} // namespace
