@@ -1,0 +1,210 @@
+#pragma once
+
+#include "core/bytes.h"
+#include "device/device_services.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+class HidDevice;
+}
+
+namespace device {
+
+inline constexpr int kProfileCount = 5;
+inline constexpr int kPageCount = 4;
+// A program path: 520 characters and a terminating zero.
+inline constexpr std::size_t kPathUnits = 521;
+using PathField = std::array<char16_t, kPathUnits>;
+
+// One page of a model's page table: the text rows of its tab button and of its caption.
+struct PageEntry
+{
+    int buttonRow;
+    int captionRow;
+};
+
+// The firmware image a model object would write; empty when it has none.
+struct FirmwareImageChoice
+{
+    std::string fileName;
+    std::int32_t version = -1;
+    core::Bytes image;
+    std::vector<std::string> messages;
+};
+
+// One supported keyboard model. The object exists whether or not such a keyboard is plugged in, follows
+// it through plug and unplug, and is the only path by which the program talks to it. Everything runs on
+// the GUI thread; the waits of the transfers pump the event loop, so a transfer may see the keyboard
+// leave or come back while it waits (the generation counter attachCount tells).
+class TClassDevice
+{
+public:
+    // Ids are unsigned 16-bit values; a negative one makes the object demo-only for good.
+    TClassDevice(DeviceServices& services, std::int32_t vendorId, std::int32_t productId);
+    TClassDevice(const TClassDevice&) = delete;
+    TClassDevice& operator=(const TClassDevice&) = delete;
+
+    // ---- Transfers. None shows a message; each says whether it worked. ----
+    // Output report with acknowledgement: true when the keyboard answered with this command's number
+    // within 5000 ms. At most kMaxCommandData data bytes, and no more than the output report holds.
+    [[nodiscard]] bool SendCommand(std::uint8_t command, std::uint16_t parameter, core::Bytes data);
+    // Reads feature report reportId into data (data.size() bytes after the id).
+    [[nodiscard]] bool GetFeatureReport(std::uint8_t reportId, core::MutableBytes data);
+    [[nodiscard]] bool SetFeatureReport(std::uint8_t reportId, core::Bytes data);
+    // Waits until 2 ms have passed since the last transfer; false when the keyboard went meanwhile.
+    [[nodiscard]] bool WaitTransferGap();
+    void StampTransfer();
+    [[nodiscard]] bool SendTimeSync();
+
+    // ---- Attach, detach, input. ----
+    // 1: a keyboard was attached (and in demo mode on every poll), -1: the attached one went, 0: no change.
+    int PollAttach();
+    bool DispatchInputReport(const platform::HidDevice* device, std::uint8_t reportId, core::Bytes data);
+
+    bool IsDemo() const;
+    void SetDemo(bool on);
+    bool IsOpen() const;
+    bool IsReady(bool requireLoaded) const;
+    void SelectProfile(int index);
+    void SelectPage(int index);
+    void FreePageSkins();
+    void ResetPageMouse();
+
+    // ---- Virtual operations, in slot order. ----
+    virtual void OnDetached();
+    virtual std::uint8_t OnAttached();
+    virtual bool HandleInputReport(std::uint8_t reportId, core::Bytes data);
+    virtual void SelectFirmwareImage();
+    virtual std::uint8_t BootEntryReportId() const;
+    virtual std::uint8_t FirmwareReportId() const;
+    virtual std::uint8_t TimeSyncReportId() const;
+    virtual std::uint8_t CommandReportId() const = 0;
+    virtual ~TClassDevice();
+    virtual bool MatchHidDevice(platform::HidDevice& device);
+    virtual int ValidateProfileIndex(int index);
+    virtual void OnProfileSelected(int index);
+    virtual int OnPageSelected(int index);
+    virtual void OnPageShown(int index);
+    virtual void Resume();
+    virtual void Restore(bool exiting);
+    virtual void Apply(bool fromUser);
+    virtual void ResetProfileToFactory();
+    virtual bool IsForeignFile(const std::filesystem::path& path);
+    virtual bool TransferProfileFile(bool import, int profile, const std::filesystem::path& path);
+    // The 300-byte key record of a key index in a profile; empty when there is none.
+    virtual std::span<std::uint8_t> KeyRecord(int key, int profile);
+    // Per-key program path and text to type (kPathUnits units); keyOut tells the key index they belong to.
+    virtual std::span<char16_t> LaunchPath(int key, int& keyOut, int profile);
+    virtual std::span<char16_t> KeyString(int key, int& keyOut, int profile);
+    // The profile record and, when programPath is given, its program path field.
+    virtual std::span<std::uint8_t> ProfileRecord(int profile, std::span<char16_t>* programPath);
+    virtual std::span<const PageEntry> PageTable() const;
+    // appliedProfile when the profile's program path equals path (ignoring case), else -1.
+    virtual int MatchProgram(int profile, const std::string& path);
+    // The main window is the services object; pages are placed with their top left corner at (left, top).
+    virtual bool BuildPages(const std::filesystem::path& skinsFolder, int left, int top);
+    virtual void SetPagesFont(const std::string& fontName, int charset);
+    virtual void ApplyLanguage();
+    virtual void RestartTimers();
+    // record: the 48-byte light-sync record, empty for none.
+    virtual void ReceiveLightSync(core::Bytes record, bool final, bool preview);
+    virtual bool SupportsLightSync() const;
+    virtual bool OffersMouseButtons() const;
+    virtual bool OffersDpi() const;
+    virtual bool OffersReportRate() const;
+    virtual bool OffersShift() const;
+    virtual bool OffersUserKeyUsage() const;
+    virtual bool KeyOffIsPreset() const;
+    virtual std::string FirmwareFileTitle() const;
+    virtual void DeleteSettingsFiles() = 0;
+    virtual std::string DeviceImagePath() const = 0;
+    virtual std::string DisplayName() const = 0;
+    // Bit mask: 1 keyboard, 2 mouse.
+    virtual std::uint32_t DeviceCategory() const = 0;
+    virtual std::uint16_t MinFirmwareVersion() const = 0;
+    virtual std::uint16_t MaxFirmwareVersion() const = 0;
+    virtual std::string ProfileFileExtension() const = 0;
+    virtual std::string ProfileFileTitle() const = 0;
+    virtual bool SupportsFirmwareUpdate() const = 0;
+    virtual int FirmwareProtocol() const = 0;
+    virtual std::string FirmwareFilePattern() const = 0;
+    virtual std::string FirmwareFilePrefix() const = 0;
+    virtual bool ParseFirmwareFileName(const std::string& name, std::uint16_t& version,
+                                       std::uint16_t& checksum) const = 0;
+    virtual void SetMacroRecording(std::uint8_t on);
+
+    // ---- State for the rest of the program. ----
+    DeviceServices& Services() const { return services; }
+    bool IsBusy() const { return busy; }
+    bool FirmwareSupported() const { return firmwareSupported; }
+    std::int32_t LastAck() const { return lastAck; }
+    // The attached keyboard's version number (16-bit), -1 when none is attached.
+    std::int32_t FirmwareVersion() const { return firmwareVersion; }
+    const std::string& ProductName() const { return productName; }
+    std::uint32_t LastTransferTick() const { return lastTransferTick; }
+    std::int32_t AttachCount() const { return attachCount; }
+    std::int32_t VendorId() const { return vendorId; }
+    std::int32_t ProductId() const { return productId; }
+    platform::HidDevice* HidDevice() const { return hidDevice; }
+    bool EverAttached() const { return everAttached; }
+    bool DataLoaded() const { return dataLoaded; }
+    bool HardwareFault() const { return hardwareFault; }
+    int ActiveProfile() const { return activeProfile; }
+    int AppliedProfile() const { return appliedProfile; }
+    int CurrentProfile() const { return currentProfile; }
+    // The program path of a profile (0..4) for program-based switching, up to its zero.
+    std::u16string ProgramPath(int profile) const;
+    int CurrentPage() const { return currentPage; }
+    int RequestedPage() const { return requestedPage; }
+    PageSkin* PageSkinAt(int page) const;
+    const FirmwareImageChoice& FirmwareImage() const { return firmware; }
+
+protected:
+    // True when a running firmware update holds this object's interface: its own transfers stay away.
+    bool UpdateOwnsInterface() const;
+    // The preconditions every feature transfer shares.
+    bool CanTransferFeature(std::size_t length) const;
+    void SetPageSkin(int page, std::unique_ptr<PageSkin> skin);
+    void ClearProgramPaths();
+    // Resets the firmware-update state to what a new object has.
+    void ResetFirmwareState();
+
+    DeviceServices& services;
+
+    bool busy = false;
+    bool firmwareSupported = true;
+    std::int32_t lastAck = -1;
+    std::int32_t firmwareVersion = -1;
+    std::string productName;
+    std::uint32_t lastTransferTick = 0;
+    bool demo = false;
+    std::int32_t attachCount = 0;
+    std::int32_t attachSnapshot = 0;
+    std::int32_t vendorId;
+    std::int32_t productId;
+    platform::HidDevice* hidDevice = nullptr;
+    bool everAttached = false;
+    bool dataLoaded = false;
+    bool hardwareFault = false;
+    int activeProfile = 0;
+    int appliedProfile = 0;
+    int currentProfile = 0;
+    std::array<PathField, kProfileCount> programPaths{};
+    std::array<std::unique_ptr<PageSkin>, kPageCount> pageSkins;
+    int currentPage = 0;
+    int requestedPage = -1;
+    FirmwareImageChoice firmware;
+
+private:
+    // The microsecond stamp that keeps transfers 2 ms apart (lastTransferTick keeps the tick).
+    std::uint64_t lastTransferMicros = 0;
+};
+
+} // namespace device

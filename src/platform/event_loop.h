@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace platform {
+
+// The GUI thread's event loop as the lower layers see it. Everything the program does runs on that
+// thread; other threads (HID readers) only post to it. Waits pump it, so timers, input reports and
+// device changes are handled while a transfer waits.
+class EventLoop
+{
+public:
+    using Task = std::function<void()>;
+
+    virtual ~EventLoop() = default;
+
+    // Queues a task for the GUI thread; safe from any thread.
+    virtual void Post(Task task) = 0;
+    // GUI thread only: handles what is pending; when nothing is, waits at most maxWait for something to
+    // arrive and handles it. May run nested inside a task.
+    virtual void ProcessEvents(std::chrono::microseconds maxWait) = 0;
+    // True once the program is ending; waits stop then.
+    virtual bool IsTerminating() const = 0;
+};
+
+// A toolkit-free event loop: a queue of posted tasks. Tests, benchmarks and tools run on it. By default
+// an idle ProcessEvents waits on the queue for real; a test hands in its own idle step (for example one
+// that advances a manual clock) so that nothing sleeps.
+class QueueEventLoop final : public EventLoop
+{
+public:
+    using IdleStep = std::function<void(std::chrono::microseconds maxWait)>;
+
+    QueueEventLoop() = default;
+    explicit QueueEventLoop(IdleStep idleStep);
+
+    void Post(Task task) override;
+    void ProcessEvents(std::chrono::microseconds maxWait) override;
+    bool IsTerminating() const override;
+
+    void SetTerminating(bool terminating);
+    // Runs every task that is pending now (tasks they post wait for the next call); the number run.
+    int RunPending();
+    std::size_t PendingCount() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<Task> tasks_;
+    IdleStep idleStep_;
+    bool terminating_ = false;
+};
+
+} // namespace platform
