@@ -1,0 +1,282 @@
+#include "platform/qt/local_socket_instance.h"
+
+#include <QTimer>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// A connection that has not sent its message by then is dropped.
+constexpr int kSilentConnectionMs = 2000;
+constexpr int kConnectTimeoutMs = 1000;
+constexpr int kMaxPendingConnections = 8;
+
+// Called through syscall: the C library's declarations of these two are not usable from C++ here.
+int OpenProcess(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool KillProcess(int processFd)
+{
+    return ::syscall(SYS_pidfd_send_signal, processFd, SIGKILL, nullptr, 0) == 0;
+}
+
+bool IsPrivateFolder(const std::filesystem::path& folder)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+std::optional<ucred> PeerOf(qintptr socket)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (socket < 0 || ::getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof credentials) {
+        return std::nullopt;
+    }
+    return credentials;
+}
+
+bool IsSameUser(qintptr socket)
+{
+    const auto peer = PeerOf(socket);
+    return peer && peer->uid == ::geteuid();
+}
+
+QString ToQString(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+} // namespace
+
+std::filesystem::path InstanceFolderFrom(const char* runtimeDir, const std::filesystem::path& tmpRoot)
+{
+    if (runtimeDir != nullptr && runtimeDir[0] == '/' && IsPrivateFolder(runtimeDir)) {
+        return runtimeDir;
+    }
+    const std::filesystem::path fallback = tmpRoot / ("fenwarde-" + std::to_string(::geteuid()));
+    // An existing folder of that name is used only when it is ours and closed to others.
+    ::mkdir(fallback.c_str(), 0700);
+    return IsPrivateFolder(fallback) ? fallback : std::filesystem::path();
+}
+
+std::filesystem::path InstanceFolder()
+{
+    return InstanceFolderFrom(std::getenv("XDG_RUNTIME_DIR"), "/tmp");
+}
+
+std::array<std::uint8_t, kInstanceMessageSize> EncodeInstanceMessage(const InstanceMessage& message)
+{
+    std::array<std::uint8_t, kInstanceMessageSize> bytes{};
+    core::WriteU32(bytes, 0, message.message);
+    core::WriteU32(bytes, 4, message.wParam);
+    core::WriteU32(bytes, 8, message.lParam);
+    return bytes;
+}
+
+std::optional<InstanceMessage> DecodeInstanceMessage(core::Bytes bytes)
+{
+    if (bytes.size() != kInstanceMessageSize) {
+        return std::nullopt;
+    }
+    return InstanceMessage{core::ReadU32(bytes, 0), core::ReadU32(bytes, 4), core::ReadU32(bytes, 8)};
+}
+
+LocalSocketInstance::LocalSocketInstance(std::filesystem::path folder, std::string name)
+    : folder_(std::move(folder)), name_(std::move(name))
+{}
+
+LocalSocketInstance::~LocalSocketInstance()
+{
+    Release();
+}
+
+InstanceClaim LocalSocketInstance::Claim()
+{
+    if (lockFd_ >= 0) {
+        return InstanceClaim::First;
+    }
+    if (folder_.empty() || name_.empty()) {
+        return InstanceClaim::Unavailable;
+    }
+    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return InstanceClaim::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? InstanceClaim::OtherRunning : InstanceClaim::Unavailable;
+    }
+    lockFd_ = fd;
+    return InstanceClaim::First;
+}
+
+bool LocalSocketInstance::Listen(Receiver receiver)
+{
+    if (lockFd_ < 0 || server_) {
+        return false;
+    }
+    // Holding the lock makes any socket of this name a leftover of a copy that died.
+    QLocalServer::removeServer(ToQString(SocketPath()));
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    server->setMaxPendingConnections(kMaxPendingConnections);
+    if (!server->listen(ToQString(SocketPath()))) {
+        return false;
+    }
+    ::chmod(SocketPath().c_str(), 0700);
+    receiver_ = std::move(receiver);
+    QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [this] { AcceptPending(); });
+    server_ = std::move(server);
+    return true;
+}
+
+void LocalSocketInstance::AcceptPending()
+{
+    while (server_ && server_->hasPendingConnections()) {
+        QLocalSocket* socket = server_->nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!IsSameUser(socket->socketDescriptor())) {
+            socket->abort();
+            continue;
+        }
+        QTimer::singleShot(kSilentConnectionMs, socket, [socket] { socket->abort(); });
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+            if (socket->bytesAvailable() < static_cast<qint64>(kInstanceMessageSize)) {
+                return;
+            }
+            std::array<std::uint8_t, kInstanceMessageSize> bytes{};
+            const qint64 got = socket->read(reinterpret_cast<char*>(bytes.data()), kInstanceMessageSize);
+            socket->disconnectFromServer();
+            const auto message = got == static_cast<qint64>(kInstanceMessageSize) ? DecodeInstanceMessage(bytes)
+                                                                                  : std::optional<InstanceMessage>();
+            if (message && receiver_) {
+                // Handled from the event loop, not from inside the socket's signal.
+                QTimer::singleShot(0, server_.get(), [receiver = receiver_, m = *message] { receiver(m); });
+            }
+        });
+    }
+}
+
+bool LocalSocketInstance::FindRunningCopy()
+{
+    ReleaseRunningCopy();
+    if (folder_.empty()) {
+        return false;
+    }
+    auto client = std::make_unique<QLocalSocket>();
+    client->connectToServer(ToQString(SocketPath()));
+    if (!client->waitForConnected(kConnectTimeoutMs)) {
+        return false;
+    }
+    const auto peer = PeerOf(client->socketDescriptor());
+    if (!peer || peer->uid != ::geteuid()) {
+        client->abort();
+        return false;
+    }
+    // Taken before anything is sent, so that the process waited on is the one that listened.
+    peerFd_ = OpenProcess(peer->pid);
+    peerGone_ = peerFd_ < 0 && errno == ESRCH;
+    client_ = std::move(client);
+    return true;
+}
+
+bool LocalSocketInstance::Send(const InstanceMessage& message)
+{
+    if (!client_ || client_->state() != QLocalSocket::ConnectedState) {
+        return false;
+    }
+    const auto bytes = EncodeInstanceMessage(message);
+    if (client_->write(reinterpret_cast<const char*>(bytes.data()), kInstanceMessageSize) !=
+        static_cast<qint64>(kInstanceMessageSize)) {
+        return false;
+    }
+    return client_->waitForBytesWritten(kConnectTimeoutMs) || client_->bytesToWrite() == 0;
+}
+
+void LocalSocketInstance::WaitForDelivery(int timeoutMs)
+{
+    // The running copy closes the connection once it has read the message.
+    if (client_ && client_->state() == QLocalSocket::ConnectedState) {
+        client_->waitForDisconnected(timeoutMs);
+    }
+}
+
+bool LocalSocketInstance::WaitForRunningCopyToEnd(int timeoutMs)
+{
+    if (peerGone_) {
+        return true;
+    }
+    if (peerFd_ < 0) {
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd entry{peerFd_, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left > 0 ? left : 0));
+        if (ready > 0) {
+            peerGone_ = true;
+            return true;
+        }
+        if (ready == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+bool LocalSocketInstance::TerminateRunningCopy()
+{
+    if (peerGone_ || peerFd_ < 0) {
+        return false;
+    }
+    return KillProcess(peerFd_);
+}
+
+void LocalSocketInstance::ReleaseRunningCopy()
+{
+    client_.reset();
+    if (peerFd_ >= 0) {
+        ::close(peerFd_);
+    }
+    peerFd_ = -1;
+    peerGone_ = false;
+}
+
+void LocalSocketInstance::Release()
+{
+    ReleaseRunningCopy();
+    if (server_) {
+        server_->close();
+        server_.reset();
+    }
+    receiver_ = nullptr;
+    // The socket goes before the lock, so the next copy never finds a socket nobody serves.
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+}
+
+} // namespace platform

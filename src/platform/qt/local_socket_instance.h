@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/bytes.h"
+#include "platform/single_instance.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The folder for the running copy's socket: runtimeDir ($XDG_RUNTIME_DIR) when it is a folder of this user
+// that nobody else may enter, else <tmpRoot>/fenwarde-<uid>, created with mode 0700 and used only when it
+// is such a folder. Empty when neither is.
+std::filesystem::path InstanceFolderFrom(const char* runtimeDir, const std::filesystem::path& tmpRoot);
+std::filesystem::path InstanceFolder();
+
+// On the wire a message is its three values, little-endian, 12 bytes; one message per connection.
+inline constexpr std::size_t kInstanceMessageSize = 12;
+std::array<std::uint8_t, kInstanceMessageSize> EncodeInstanceMessage(const InstanceMessage& message);
+std::optional<InstanceMessage> DecodeInstanceMessage(core::Bytes bytes);
+
+// The running copy holds an advisory lock on "<name>.lock" (the kernel drops it when the process dies, so
+// a crashed copy leaves no stale mark) and listens on the local socket "<name>", mode 0700, in the
+// instance folder. Both ends check with the kernel that the other end runs as the same user; the socket's
+// peer credentials also give the later copy the running copy's process, which it holds as a pidfd so that
+// a recycled process id is never waited on or killed.
+class LocalSocketInstance final : public SingleInstance
+{
+public:
+    LocalSocketInstance(std::filesystem::path folder, std::string name);
+    ~LocalSocketInstance() override;
+
+    LocalSocketInstance(const LocalSocketInstance&) = delete;
+    LocalSocketInstance& operator=(const LocalSocketInstance&) = delete;
+
+    [[nodiscard]] InstanceClaim Claim() override;
+    [[nodiscard]] bool Listen(Receiver receiver) override;
+    [[nodiscard]] bool FindRunningCopy() override;
+    [[nodiscard]] bool Send(const InstanceMessage& message) override;
+    void WaitForDelivery(int timeoutMs) override;
+    [[nodiscard]] bool WaitForRunningCopyToEnd(int timeoutMs) override;
+    [[nodiscard]] bool TerminateRunningCopy() override;
+    void Release() override;
+
+    std::filesystem::path SocketPath() const { return folder_ / name_; }
+    std::filesystem::path LockPath() const { return folder_ / (name_ + ".lock"); }
+
+private:
+    void AcceptPending();
+    void ReleaseRunningCopy();
+
+    std::filesystem::path folder_;
+    std::string name_;
+    int lockFd_ = -1;
+    std::unique_ptr<QLocalServer> server_;
+    Receiver receiver_;
+    std::unique_ptr<QLocalSocket> client_;
+    int peerFd_ = -1;
+    bool peerGone_ = false;
+};
+
+} // namespace platform
