@@ -1,0 +1,58 @@
+#pragma once
+
+#include "device/model_table.h"
+#include "device/protocol.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace device {
+
+// A key-map value (matrix code + 1) whose painting in user mode sets a bit of the live flags sent with
+// the end of a live update.
+struct LiveFlagKey
+{
+    std::uint8_t keyMapValue;
+    std::uint8_t bit;
+};
+
+// Everything in which the keyboard models of the line differ beyond their identity and protocol sizes
+// (model table entry): names and files, firmware range, how the keyboard picture is painted, the factory
+// profile. The model code is written once and takes one of these as data.
+struct ModelDescription
+{
+    const ModelEntry* entry;
+    std::string_view skinFolder;       // sub-folder of the skins folder holding the model's pages
+    std::string_view deviceImagePath;  // relative to the skins folder
+    std::string_view settingsFileName; // "config_NFW.ini"
+    std::string_view profileFileStem;  // "Default"
+    std::string_view profileExtension; // ".NFW"
+    std::string_view profileFileTitle;
+    std::uint16_t minFirmwareVersion;
+    std::uint16_t maxFirmwareVersion;
+
+    // Picture element painted with indicator byte i of the LED snapshot; empty when the byte is not shown.
+    std::array<std::string_view, protocol::kIndicatorCount> indicatorElements;
+    // Opacity of key cells by brightness 0..4 (4 and above), of side lights by side brightness 0..3 (3 and up).
+    std::array<int, 5> keyOpacity;
+    std::array<int, 4> sideOpacity;
+
+    std::span<const LiveFlagKey> liveFlagKeys;
+    // Effect codes in the order of the key effect menu.
+    std::array<std::uint8_t, 18> effectMenuOrder;
+
+    // Factory profile: brightness, and the matrix codes lit in the first paint colour on colour map 0.
+    std::uint8_t factoryBrightness;
+    std::span<const std::uint8_t> factoryMap0MatrixCodes;
+
+    // The model reads the keyboard back after discarding live edits; detaching stops the LED preview.
+    bool rereadAfterDiscard;
+    bool detachStopsPreview;
+
+    constexpr const protocol::ModelProtocol& Protocol() const { return *entry->protocol; }
+};
+
+} // namespace device
