@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace app {
+
+// Numbers of the main window's messages (WM_USER based) and the fixed values that every copy of the
+// program puts into them, so that stray messages with other values are not taken for ours.
+inline constexpr std::uint32_t kMsgInstanceClose = 1135;
+inline constexpr std::uint32_t kMsgSelectProfile = 1136;
+inline constexpr std::uint32_t kMsgInstanceShow = 1137;
+inline constexpr std::uint32_t kMsgKeyAction = 1138;
+inline constexpr std::uint32_t kMsgSkinMoved = 1224;
+
+inline constexpr std::uint32_t kInstanceTag = 0x4657'4B42;
+inline constexpr std::uint16_t kCloseCode = 0x0C5E;
+inline constexpr std::uint16_t kCloseAndDeleteCode = 0x0DE1;
+
+// The name that marks the one running copy of each user.
+inline constexpr const char* kSemaphoreName = "Zuno Vesk KB VQ31 Gaming Device Semaphore";
+
+} // namespace app

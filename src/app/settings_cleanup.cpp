@@ -1,0 +1,28 @@
+#include "app/settings_cleanup.h"
+
+#include "core/language.h"
+#include "core/light_sync.h"
+
+#include <array>
+#include <system_error>
+
+namespace app {
+
+void DeleteAllSettings(const std::filesystem::path& configFolder, const ModelRegistry& models)
+{
+    const std::array<std::filesystem::path, 4> files = {
+        std::filesystem::path(core::kConfigMainFile),
+        core::kLightSyncFileName,
+        "customDefineColor.txt",
+        "macro.lum",
+    };
+    std::error_code error;
+    for (const auto& file : files) {
+        std::filesystem::remove(configFolder / file, error);
+    }
+    models.ForEach([](int, device::TClassDevice& model) { model.DeleteSettingsFiles(); });
+    // remove() takes a folder only when it is empty, which is what is wanted here.
+    std::filesystem::remove(configFolder, error);
+}
+
+} // namespace app
