@@ -8,3 +8,4 @@
 using ToolArgs = std::span<const std::string_view>;
 
 int PictureCommand(ToolArgs args);
+int HexCommand(ToolArgs args);

@@ -15,6 +15,7 @@ struct Command
 
 constexpr Command kCommands[] = {
     {"picture", "picture IN OUT.bmp      decode a skin picture and write it as a 24-bit BMP", PictureCommand},
+    {"hex", "hex FILE OUT.bin        read an Intel HEX firmware file, write the 64 KB image, print its sum", HexCommand},
 };
 
 int Usage()
