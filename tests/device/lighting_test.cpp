@@ -53,9 +53,9 @@ TEST(LightEffects, TheMenuListsEveryCodeOnce)
     EXPECT_EQ(kKeyEffects[kVq47Description.effectMenuOrder[17]].nameRow, 266);
 }
 
-ProfileRecord Profile(std::initializer_list<std::pair<std::size_t, std::uint8_t>> state)
+ModelProfile Profile(std::initializer_list<std::pair<std::size_t, std::uint8_t>> state)
 {
-    ProfileRecord profile = ProfileRecord::Factory(kVq47Description, 0);
+    ModelProfile profile = ModelProfile::Factory(kVq47Description, 0);
     for (const auto& [byte, value] : state) {
         profile.SetState(byte, value);
     }
@@ -78,7 +78,7 @@ TEST(LightEffects, ColourIndexAndSpeedOnlyWhereTheEffectTakesThem)
         {30, 3, 4},  // unknown: as code 0
     };
     for (const Case& c : cases) {
-        const ProfileRecord profile =
+        const ModelProfile profile =
             Profile({{state_byte::kEffect, c.effect}, {state_byte::kEffectColour, 3}, {state_byte::kEffectSpeed, 4}});
         EXPECT_EQ(EffectColourIndex(profile), c.colourIndex) << int(c.effect);
         EXPECT_EQ(EffectSpeed(profile), c.speed) << int(c.effect);
@@ -87,7 +87,7 @@ TEST(LightEffects, ColourIndexAndSpeedOnlyWhereTheEffectTakesThem)
 
 TEST(LightEffects, EffectColourComesFromThePaletteOfTheMode)
 {
-    ProfileRecord profile = ProfileRecord::Factory(kVq47Description, 0);
+    ModelProfile profile = ModelProfile::Factory(kVq47Description, 0);
     profile.SetPaletteColour(kEffectPalette, 1, 0x000011);
     profile.SetPaletteColour(kPaintPalette, 1, 0x000022);
     EXPECT_EQ(EffectColour(profile, 1), 0x000011u);
@@ -154,7 +154,7 @@ TEST(KeyColours, KeysAreFoundThroughTheirMatrixPosition)
 
 TEST(KeyColours, MapCellsHoldRedGreenBluePlanes)
 {
-    ProfileRecord profile(kVq47Description);
+    ModelProfile profile(kVq47Description);
     profile.SetMapColour(3, 20, core::MakeColour(1, 2, 3));
     const core::Bytes map = profile.ColourMap(3);
     EXPECT_EQ(map[20], 1);

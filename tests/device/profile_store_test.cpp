@@ -111,7 +111,7 @@ std::vector<std::uint8_t> ExpectedFactoryProfile(int n)
 TEST(FactoryProfile, IsByteForByteTheFactoryRecordOfEachProfile)
 {
     for (int n = 0; n < kProfileCount; ++n) {
-        const ProfileRecord record = ProfileRecord::Factory(kVq47Description, n);
+        const ModelProfile record = ModelProfile::Factory(kVq47Description, n);
         const std::vector<std::uint8_t> expected = ExpectedFactoryProfile(n);
         ASSERT_EQ(record.Bytes().size(), expected.size());
         const auto mismatch = std::mismatch(expected.begin(), expected.end(), record.Bytes().begin());
@@ -128,7 +128,7 @@ TEST(FactoryProfile, ASecondModelDescriptionGivesItsOwnRecord)
     small.entry = &ModelOf(ModelKind::Vq31);
     small.factoryBrightness = 4;
     small.factoryMap0MatrixCodes = {};
-    const ProfileRecord record = ProfileRecord::Factory(small, 0);
+    const ModelProfile record = ModelProfile::Factory(small, 0);
     const core::Bytes bytes = record.Bytes();
     ASSERT_EQ(bytes.size(), 234491u);
     EXPECT_EQ(bytes[210876 + 2], 4);                       // brightness
@@ -154,7 +154,7 @@ TEST(ProfileRecordName, KeepsTheFirstTwentyCharacters)
         {"ÄÖÜäöüÄÖÜäöüÄÖÜäöüÄÖÜ", "ÄÖÜäöüÄÖÜäöüÄÖÜäöüÄÖ"},
     };
     for (const Case& c : cases) {
-        ProfileRecord record(kVq47Description);
+        ModelProfile record(kVq47Description);
         record.SetProgramPath("x"); // the field after the name must stay untouched
         record.SetName(c.name);
         EXPECT_EQ(record.Name(), c.kept);
@@ -166,7 +166,7 @@ TEST(ProfileRecordName, KeepsTheFirstTwentyCharacters)
 
 TEST(ProfileRecordAccess, KeyIndicesOutsideTheModelGiveNothing)
 {
-    ProfileRecord record(kVq47Description);
+    ModelProfile record(kVq47Description);
     for (int key : {-1, 104, 255, 1000}) {
         EXPECT_TRUE(record.KeyRecordBytes(key).empty()) << key;
         EXPECT_TRUE(record.LaunchPathArea(key).empty()) << key;
@@ -176,7 +176,7 @@ TEST(ProfileRecordAccess, KeyIndicesOutsideTheModelGiveNothing)
     }
     EXPECT_TRUE(record.ColourMap(5).empty());
     EXPECT_TRUE(record.ColourMap(-1).empty());
-    const ProfileRecord before = record;
+    const ModelProfile before = record;
     record.SetMapColour(0, 104, 0xFFFFFF);
     record.SetPaletteColour(3, 0, 0xFFFFFF);
     record.SetState(25, 9);
@@ -201,7 +201,7 @@ TEST_F(ProfileFiles, NamesFollowStemNumberAndExtension)
 
 TEST_F(ProfileFiles, UnreadableFilesAreReplacedByTheFactoryProfileAndSaved)
 {
-    ProfileRecord custom = ProfileRecord::Factory(kVq47Description, 2);
+    ModelProfile custom = ModelProfile::Factory(kVq47Description, 2);
     custom.SetName("Mine");
     custom.UpdateChecksum();
     const std::vector<std::uint8_t> good(custom.Bytes().begin(), custom.Bytes().end());
@@ -229,7 +229,7 @@ TEST_F(ProfileFiles, UnreadableFilesAreReplacedByTheFactoryProfileAndSaved)
             WriteBytes(file, c.file);
         }
         store.Load(2);
-        const ProfileRecord expected = c.kept ? custom : ProfileRecord::Factory(kVq47Description, 2);
+        const ModelProfile expected = c.kept ? custom : ModelProfile::Factory(kVq47Description, 2);
         EXPECT_EQ(*store.Profile(2), expected) << c.what;
         const auto onDisk = core::ReadWholeFile(file);
         ASSERT_TRUE(onDisk.has_value()) << c.what;
@@ -269,8 +269,8 @@ TEST_F(ProfileFiles, SaveCreatesAMissingFolder)
 TEST_F(ProfileFiles, ImportRefusesWrongFilesAndChangesNothing)
 {
     store.Load(-1);
-    const ProfileRecord before = *store.Profile(1);
-    ProfileRecord other = ProfileRecord::Factory(kVq47Description, 4);
+    const ModelProfile before = *store.Profile(1);
+    ModelProfile other = ModelProfile::Factory(kVq47Description, 4);
     other.SetName("Imported");
     other.UpdateChecksum();
     std::vector<std::uint8_t> good(other.Bytes().begin(), other.Bytes().end());

@@ -52,7 +52,7 @@ bool IsKeyEffectCode(int code)
     return code >= 0 && code < static_cast<int>(kKeyEffects.size());
 }
 
-int EffectColourIndex(const ProfileRecord& profile)
+int EffectColourIndex(const ModelProfile& profile)
 {
     if ((KeyEffectFlags(profile.State(state_byte::kEffect)) & effect_flag::kColour) == 0) {
         return -1;
@@ -60,7 +60,7 @@ int EffectColourIndex(const ProfileRecord& profile)
     return profile.State(state_byte::kEffectColour);
 }
 
-int EffectSpeed(const ProfileRecord& profile)
+int EffectSpeed(const ModelProfile& profile)
 {
     if ((KeyEffectFlags(profile.State(state_byte::kEffect)) & effect_flag::kSpeed) == 0) {
         return -1;
@@ -68,7 +68,7 @@ int EffectSpeed(const ProfileRecord& profile)
     return profile.State(state_byte::kEffectSpeed);
 }
 
-core::Colour EffectColour(const ProfileRecord& profile, int index)
+core::Colour EffectColour(const ModelProfile& profile, int index)
 {
     const int palette = profile.State(state_byte::kUserMode) != 0 ? kPaintPalette : kEffectPalette;
     return profile.PaletteColour(palette, index);
@@ -90,7 +90,7 @@ std::string UserMapCaption(const std::string& rowText, int map)
     return rowText + core::FormatText("-%d", map + 1);
 }
 
-BacklightControls BacklightControlsOf(const ProfileRecord& profile)
+BacklightControls BacklightControlsOf(const ModelProfile& profile)
 {
     BacklightControls controls;
     const bool userMode = profile.State(state_byte::kUserMode) != 0;

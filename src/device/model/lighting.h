@@ -3,7 +3,7 @@
 #include "core/bitmap24.h"
 #include "device/key_tables.h"
 #include "device/model/model_description.h"
-#include "device/model/profile_record.h"
+#include "device/model/model_profile.h"
 
 #include <array>
 #include <cstdint>
@@ -39,11 +39,11 @@ std::uint8_t SideEffectFlags(int code);
 bool IsKeyEffectCode(int code);
 
 // The effect colour index (state byte 5) when the current effect takes a colour, else -1.
-int EffectColourIndex(const ProfileRecord& profile);
+int EffectColourIndex(const ModelProfile& profile);
 // The effect speed (state byte 6) when the current effect's speed can be set, else -1.
-int EffectSpeed(const ProfileRecord& profile);
+int EffectSpeed(const ModelProfile& profile);
 // Colour index of palette 0 (user mode off) or palette 2 (user mode on); black outside 0..7.
-core::Colour EffectColour(const ProfileRecord& profile, int index);
+core::Colour EffectColour(const ModelProfile& profile, int index);
 
 // The colour-map cell of a key, from its matrix position on the attached keyboard; none for keys without
 // one or outside the model's colour-map grid.
@@ -68,7 +68,7 @@ struct BacklightControls
 
     bool operator==(const BacklightControls&) const = default;
 };
-BacklightControls BacklightControlsOf(const ProfileRecord& profile);
+BacklightControls BacklightControlsOf(const ModelProfile& profile);
 
 // Opacity of the key cells of the keyboard picture at a brightness, and of the side lights.
 int KeyCellOpacity(const ModelDescription& model, int brightness);

@@ -35,16 +35,16 @@ bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b)
 
 ProfileStore::ProfileStore(const ModelDescription& model, std::filesystem::path configFolder)
     : model_(&model),
-      folder_(std::move(configFolder)), profiles_{ProfileRecord(model), ProfileRecord(model), ProfileRecord(model),
-                                                  ProfileRecord(model), ProfileRecord(model)}
+      folder_(std::move(configFolder)), profiles_{ModelProfile(model), ModelProfile(model), ModelProfile(model),
+                                                  ModelProfile(model), ModelProfile(model)}
 {}
 
-ProfileRecord* ProfileStore::Profile(int n)
+ModelProfile* ProfileStore::Profile(int n)
 {
     return ValidProfile(n) ? &profiles_[static_cast<std::size_t>(n)] : nullptr;
 }
 
-const ProfileRecord* ProfileStore::Profile(int n) const
+const ModelProfile* ProfileStore::Profile(int n) const
 {
     return ValidProfile(n) ? &profiles_[static_cast<std::size_t>(n)] : nullptr;
 }
@@ -74,8 +74,8 @@ template <typename Action> void ProfileStore::ForProfiles(int n, Action&& action
     }
 }
 
-std::optional<ProfileRecord> ProfileStore::ReadProfileFile(const ModelDescription& model,
-                                                           const std::filesystem::path& path)
+std::optional<ModelProfile> ProfileStore::ReadProfileFile(const ModelDescription& model,
+                                                          const std::filesystem::path& path)
 {
     // The length is checked before anything is read, so a huge file is never loaded.
     if (core::FileSize(path) != static_cast<std::int64_t>(MakeProfileLayout(model).size)) {
@@ -85,7 +85,7 @@ std::optional<ProfileRecord> ProfileStore::ReadProfileFile(const ModelDescriptio
     if (!bytes) {
         return std::nullopt;
     }
-    return ProfileRecord::FromFileBytes(model, *bytes);
+    return ModelProfile::FromFileBytes(model, *bytes);
 }
 
 void ProfileStore::Load(int n)
@@ -106,7 +106,7 @@ bool ProfileStore::Save(int n)
     std::filesystem::create_directories(folder_, error);
     bool written = true;
     ForProfiles(n, [this, &written](int i) {
-        ProfileRecord& record = profiles_[static_cast<std::size_t>(i)];
+        ModelProfile& record = profiles_[static_cast<std::size_t>(i)];
         record.UpdateChecksum();
         written = core::WriteFileAtomic(ProfileFileName(i), record.Bytes()) && written;
     });
@@ -115,7 +115,7 @@ bool ProfileStore::Save(int n)
 
 void ProfileStore::MakeFactory(int n)
 {
-    ForProfiles(n, [this](int i) { profiles_[static_cast<std::size_t>(i)] = ProfileRecord::Factory(*model_, i); });
+    ForProfiles(n, [this](int i) { profiles_[static_cast<std::size_t>(i)] = ModelProfile::Factory(*model_, i); });
 }
 
 bool ProfileStore::Import(int n, const std::filesystem::path& path)
@@ -136,7 +136,7 @@ bool ProfileStore::Export(int n, const std::filesystem::path& path)
     if (!ValidProfile(n)) {
         return false;
     }
-    ProfileRecord& record = profiles_[static_cast<std::size_t>(n)];
+    ModelProfile& record = profiles_[static_cast<std::size_t>(n)];
     record.UpdateChecksum();
     return core::WriteFileAtomic(path, record.Bytes());
 }

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "device/class_device.h"
 #include "device/model/model_description.h"
-#include "device/model/profile_record.h"
+#include "device/model/model_profile.h"
 
 #include <array>
 #include <filesystem>
 #include <optional>
 
 namespace device {
-
-constexpr int kProfileCount = 5;
 
 // What the model's settings file remembers: the active profile and the page shown at the last Apply.
 struct ModelSettings
@@ -32,8 +31,8 @@ public:
     const std::filesystem::path& ConfigFolder() const { return folder_; }
 
     // Profile 0..4; null outside.
-    ProfileRecord* Profile(int n);
-    const ProfileRecord* Profile(int n) const;
+    ModelProfile* Profile(int n);
+    const ModelProfile* Profile(int n) const;
 
     // The file of profile n; the folder alone for n outside 0..4.
     std::filesystem::path ProfileFileName(int n) const;
@@ -60,15 +59,15 @@ public:
     ModelSettings ReadSettings(int pageCount) const;
     bool WriteSettings(const ModelSettings& settings) const;
 
-    static std::optional<ProfileRecord> ReadProfileFile(const ModelDescription& model,
-                                                        const std::filesystem::path& path);
+    static std::optional<ModelProfile> ReadProfileFile(const ModelDescription& model,
+                                                       const std::filesystem::path& path);
 
 private:
     template <typename Action> void ForProfiles(int n, Action&& action);
 
     const ModelDescription* model_;
     std::filesystem::path folder_;
-    std::array<ProfileRecord, kProfileCount> profiles_;
+    std::array<ModelProfile, kProfileCount> profiles_;
 };
 
 } // namespace device

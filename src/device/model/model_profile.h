@@ -16,15 +16,15 @@ namespace device {
 
 // One profile of a model: a fixed-size record, byte for byte the profile file. Accessors taking a key index,
 // map or palette number outside the model's range give empty spans and change nothing.
-class ProfileRecord
+class ModelProfile
 {
 public:
-    explicit ProfileRecord(const ModelDescription& model);
+    explicit ModelProfile(const ModelDescription& model);
 
     // The record in a file's bytes; none unless the size is the model's record size and the checksum holds.
-    static std::optional<ProfileRecord> FromFileBytes(const ModelDescription& model, core::Bytes bytes);
+    static std::optional<ModelProfile> FromFileBytes(const ModelDescription& model, core::Bytes bytes);
     // The factory profile n (0..4).
-    static ProfileRecord Factory(const ModelDescription& model, int n);
+    static ModelProfile Factory(const ModelDescription& model, int n);
 
     const ModelDescription& Model() const { return *model_; }
     const ProfileLayout& Layout() const { return layout_; }
@@ -87,7 +87,7 @@ public:
     void UpdateChecksum();
     bool HasValidChecksum() const;
 
-    bool operator==(const ProfileRecord& other) const { return bytes_ == other.bytes_; }
+    bool operator==(const ModelProfile& other) const { return bytes_ == other.bytes_; }
 
 private:
     bool ValidKey(int keyIndex) const;

@@ -1,4 +1,4 @@
-#include "device/model/profile_record.h"
+#include "device/model/model_profile.h"
 
 #include "core/checksum.h"
 #include "core/text.h"
@@ -41,13 +41,13 @@ constexpr std::int32_t kFactoryRepeatRate = 31;
 
 } // namespace
 
-ProfileRecord::ProfileRecord(const ModelDescription& model)
+ModelProfile::ModelProfile(const ModelDescription& model)
     : model_(&model), layout_(MakeProfileLayout(model)), bytes_(layout_.size, 0)
 {}
 
-std::optional<ProfileRecord> ProfileRecord::FromFileBytes(const ModelDescription& model, core::Bytes bytes)
+std::optional<ModelProfile> ModelProfile::FromFileBytes(const ModelDescription& model, core::Bytes bytes)
 {
-    ProfileRecord record(model);
+    ModelProfile record(model);
     if (bytes.size() != record.bytes_.size()) {
         return std::nullopt;
     }
@@ -58,9 +58,9 @@ std::optional<ProfileRecord> ProfileRecord::FromFileBytes(const ModelDescription
     return record;
 }
 
-ProfileRecord ProfileRecord::Factory(const ModelDescription& model, int n)
+ModelProfile ModelProfile::Factory(const ModelDescription& model, int n)
 {
-    ProfileRecord record(model);
+    ModelProfile record(model);
     record.SetName("PROFILE" + std::to_string(n + 1));
 
     const KeyAction* disabled = BuiltInAction("KeyDisabled");
@@ -98,78 +98,78 @@ ProfileRecord ProfileRecord::Factory(const ModelDescription& model, int n)
     return record;
 }
 
-core::MutableBytes ProfileRecord::Span(std::size_t offset, std::size_t size)
+core::MutableBytes ModelProfile::Span(std::size_t offset, std::size_t size)
 {
     return core::MutableBytes(bytes_).subspan(offset, size);
 }
 
-core::Bytes ProfileRecord::Span(std::size_t offset, std::size_t size) const
+core::Bytes ModelProfile::Span(std::size_t offset, std::size_t size) const
 {
     return core::Bytes(bytes_).subspan(offset, size);
 }
 
-bool ProfileRecord::ValidKey(int keyIndex) const
+bool ModelProfile::ValidKey(int keyIndex) const
 {
     return keyIndex >= 0 && static_cast<std::size_t>(keyIndex) < layout_.keyCount;
 }
 
-core::MutableBytes ProfileRecord::KeySpan(int keyIndex, std::size_t base, std::size_t stride, std::size_t size)
+core::MutableBytes ModelProfile::KeySpan(int keyIndex, std::size_t base, std::size_t stride, std::size_t size)
 {
     return ValidKey(keyIndex) ? Span(base + static_cast<std::size_t>(keyIndex) * stride, size) : core::MutableBytes{};
 }
 
-core::Bytes ProfileRecord::KeySpan(int keyIndex, std::size_t base, std::size_t stride, std::size_t size) const
+core::Bytes ModelProfile::KeySpan(int keyIndex, std::size_t base, std::size_t stride, std::size_t size) const
 {
     return ValidKey(keyIndex) ? Span(base + static_cast<std::size_t>(keyIndex) * stride, size) : core::Bytes{};
 }
 
-std::string ProfileRecord::Name() const
+std::string ModelProfile::Name() const
 {
     return core::Utf16ToUtf8(core::ReadUtf16Field(bytes_, layout_.name, kProfileNameChars));
 }
 
-void ProfileRecord::SetName(std::string_view name)
+void ModelProfile::SetName(std::string_view name)
 {
     const std::u16string wide = core::Utf8ToUtf16(name);
     (void)core::WriteUtf16Field(bytes_, layout_.name, kProfileNameChars + 1, CutUtf16(wide, kProfileNameChars));
 }
 
-std::string ProfileRecord::ProgramPath() const
+std::string ModelProfile::ProgramPath() const
 {
     return ReadKeyText(ProgramPathArea());
 }
 
-core::MutableBytes ProfileRecord::ProgramPathArea()
+core::MutableBytes ModelProfile::ProgramPathArea()
 {
     return Span(layout_.programPath, kProgramPathSize);
 }
 
-core::Bytes ProfileRecord::ProgramPathArea() const
+core::Bytes ModelProfile::ProgramPathArea() const
 {
     return Span(layout_.programPath, kProgramPathSize);
 }
 
-void ProfileRecord::SetProgramPath(std::string_view path)
+void ModelProfile::SetProgramPath(std::string_view path)
 {
     (void)WriteKeyText(ProgramPathArea(), path);
 }
 
-core::MutableBytes ProfileRecord::KeyRecordBytes(int keyIndex)
+core::MutableBytes ModelProfile::KeyRecordBytes(int keyIndex)
 {
     return KeySpan(keyIndex, layout_.buttonRecords, ButtonRecord::kSize, ButtonRecord::kSize);
 }
 
-core::Bytes ProfileRecord::KeyRecordBytes(int keyIndex) const
+core::Bytes ModelProfile::KeyRecordBytes(int keyIndex) const
 {
     return KeySpan(keyIndex, layout_.buttonRecords, ButtonRecord::kSize, ButtonRecord::kSize);
 }
 
-std::optional<ButtonRecord> ProfileRecord::KeyRecord(int keyIndex) const
+std::optional<ButtonRecord> ModelProfile::KeyRecord(int keyIndex) const
 {
     return ButtonRecord::FromBytes(KeyRecordBytes(keyIndex));
 }
 
-void ProfileRecord::SetKeyRecord(int keyIndex, const ButtonRecord& record)
+void ModelProfile::SetKeyRecord(int keyIndex, const ButtonRecord& record)
 {
     core::MutableBytes target = KeyRecordBytes(keyIndex);
     if (!target.empty()) {
@@ -177,79 +177,79 @@ void ProfileRecord::SetKeyRecord(int keyIndex, const ButtonRecord& record)
     }
 }
 
-core::MutableBytes ProfileRecord::LaunchPathArea(int keyIndex)
+core::MutableBytes ModelProfile::LaunchPathArea(int keyIndex)
 {
     return KeySpan(keyIndex, layout_.launchPaths, kKeyTextAreaSize, kKeyTextAreaSize);
 }
 
-core::Bytes ProfileRecord::LaunchPathArea(int keyIndex) const
+core::Bytes ModelProfile::LaunchPathArea(int keyIndex) const
 {
     return KeySpan(keyIndex, layout_.launchPaths, kKeyTextAreaSize, kKeyTextAreaSize);
 }
 
-core::MutableBytes ProfileRecord::KeyTextArea(int keyIndex)
+core::MutableBytes ModelProfile::KeyTextArea(int keyIndex)
 {
     return KeySpan(keyIndex, layout_.keyTexts, kKeyTextAreaSize, kKeyTextAreaSize);
 }
 
-core::Bytes ProfileRecord::KeyTextArea(int keyIndex) const
+core::Bytes ModelProfile::KeyTextArea(int keyIndex) const
 {
     return KeySpan(keyIndex, layout_.keyTexts, kKeyTextAreaSize, kKeyTextAreaSize);
 }
 
-core::MutableBytes ProfileRecord::KeyActionEntry(int keyIndex)
+core::MutableBytes ModelProfile::KeyActionEntry(int keyIndex)
 {
     return KeySpan(keyIndex, layout_.keyActions, protocol::kKeyActionStride, protocol::kKeyActionStride);
 }
 
-core::Bytes ProfileRecord::KeyActionEntry(int keyIndex) const
+core::Bytes ModelProfile::KeyActionEntry(int keyIndex) const
 {
     return KeySpan(keyIndex, layout_.keyActions, protocol::kKeyActionStride, protocol::kKeyActionStride);
 }
 
-core::MutableBytes ProfileRecord::StateBlock()
+core::MutableBytes ModelProfile::StateBlock()
 {
     return Span(layout_.state, protocol::kStateSize);
 }
 
-core::Bytes ProfileRecord::StateBlock() const
+core::Bytes ModelProfile::StateBlock() const
 {
     return Span(layout_.state, protocol::kStateSize);
 }
 
-std::uint8_t ProfileRecord::State(std::size_t byte) const
+std::uint8_t ModelProfile::State(std::size_t byte) const
 {
     return byte < protocol::kStateDataSize ? bytes_[layout_.state + byte] : 0;
 }
 
-void ProfileRecord::SetState(std::size_t byte, std::uint8_t value)
+void ModelProfile::SetState(std::size_t byte, std::uint8_t value)
 {
     if (byte < protocol::kStateDataSize) {
         bytes_[layout_.state + byte] = value;
     }
 }
 
-core::MutableBytes ProfileRecord::PaletteBlock()
+core::MutableBytes ModelProfile::PaletteBlock()
 {
     return Span(layout_.palettes, protocol::kPaletteSize);
 }
 
-core::Bytes ProfileRecord::PaletteBlock() const
+core::Bytes ModelProfile::PaletteBlock() const
 {
     return Span(layout_.palettes, protocol::kPaletteSize);
 }
 
-core::MutableBytes ProfileRecord::CustomKeyBlock()
+core::MutableBytes ModelProfile::CustomKeyBlock()
 {
     return Span(layout_.customKeys, layout_.customKeyBlockSize);
 }
 
-core::Bytes ProfileRecord::CustomKeyBlock() const
+core::Bytes ModelProfile::CustomKeyBlock() const
 {
     return Span(layout_.customKeys, layout_.customKeyBlockSize);
 }
 
-core::MutableBytes ProfileRecord::ColourMap(int map)
+core::MutableBytes ModelProfile::ColourMap(int map)
 {
     if (map < 0 || static_cast<std::size_t>(map) >= layout_.colourMapCount) {
         return {};
@@ -257,7 +257,7 @@ core::MutableBytes ProfileRecord::ColourMap(int map)
     return Span(layout_.ColourMapAt(static_cast<std::size_t>(map)), layout_.colourMapBlockSize);
 }
 
-core::Bytes ProfileRecord::ColourMap(int map) const
+core::Bytes ModelProfile::ColourMap(int map) const
 {
     if (map < 0 || static_cast<std::size_t>(map) >= layout_.colourMapCount) {
         return {};
@@ -265,17 +265,17 @@ core::Bytes ProfileRecord::ColourMap(int map) const
     return Span(layout_.ColourMapAt(static_cast<std::size_t>(map)), layout_.colourMapBlockSize);
 }
 
-core::MutableBytes ProfileRecord::Image()
+core::MutableBytes ModelProfile::Image()
 {
     return Span(layout_.state, layout_.ImageSize());
 }
 
-core::Bytes ProfileRecord::Image() const
+core::Bytes ModelProfile::Image() const
 {
     return Span(layout_.state, layout_.ImageSize());
 }
 
-std::optional<std::size_t> ProfileRecord::PaletteOffset(int palette, int index) const
+std::optional<std::size_t> ModelProfile::PaletteOffset(int palette, int index) const
 {
     if (palette < 0 || palette >= static_cast<int>(kPaletteCount) || index < 0 ||
         index >= static_cast<int>(kPaletteColours)) {
@@ -285,13 +285,13 @@ std::optional<std::size_t> ProfileRecord::PaletteOffset(int palette, int index) 
            3 * (static_cast<std::size_t>(palette) * kPaletteColours + static_cast<std::size_t>(index));
 }
 
-core::Colour ProfileRecord::PaletteColour(int palette, int index) const
+core::Colour ModelProfile::PaletteColour(int palette, int index) const
 {
     const auto at = PaletteOffset(palette, index);
     return at ? core::MakeColour(bytes_[*at], bytes_[*at + 1], bytes_[*at + 2]) : 0;
 }
 
-void ProfileRecord::SetPaletteColour(int palette, int index, core::Colour colour)
+void ModelProfile::SetPaletteColour(int palette, int index, core::Colour colour)
 {
     if (const auto at = PaletteOffset(palette, index)) {
         bytes_[*at] = core::RedOf(colour);
@@ -300,7 +300,7 @@ void ProfileRecord::SetPaletteColour(int palette, int index, core::Colour colour
     }
 }
 
-core::Colour ProfileRecord::MapColour(int map, std::size_t cell) const
+core::Colour ModelProfile::MapColour(int map, std::size_t cell) const
 {
     const core::Bytes planes = ColourMap(map);
     const std::size_t cells = layout_.colourMapCells;
@@ -310,7 +310,7 @@ core::Colour ProfileRecord::MapColour(int map, std::size_t cell) const
     return core::MakeColour(planes[cell], planes[cells + cell], planes[2 * cells + cell]);
 }
 
-void ProfileRecord::SetMapColour(int map, std::size_t cell, core::Colour colour)
+void ModelProfile::SetMapColour(int map, std::size_t cell, core::Colour colour)
 {
     const core::MutableBytes planes = ColourMap(map);
     const std::size_t cells = layout_.colourMapCells;
@@ -322,27 +322,27 @@ void ProfileRecord::SetMapColour(int map, std::size_t cell, core::Colour colour)
     planes[2 * cells + cell] = core::BlueOf(colour);
 }
 
-std::int32_t ProfileRecord::RepeatDelay() const
+std::int32_t ModelProfile::RepeatDelay() const
 {
     return static_cast<std::int32_t>(core::ReadU32(bytes_, layout_.repeatDelay));
 }
 
-std::int32_t ProfileRecord::RepeatRate() const
+std::int32_t ModelProfile::RepeatRate() const
 {
     return static_cast<std::int32_t>(core::ReadU32(bytes_, layout_.repeatRate));
 }
 
-void ProfileRecord::SetRepeatDelay(std::int32_t delay)
+void ModelProfile::SetRepeatDelay(std::int32_t delay)
 {
     core::WriteU32(bytes_, layout_.repeatDelay, static_cast<std::uint32_t>(delay));
 }
 
-void ProfileRecord::SetRepeatRate(std::int32_t rate)
+void ModelProfile::SetRepeatRate(std::int32_t rate)
 {
     core::WriteU32(bytes_, layout_.repeatRate, static_cast<std::uint32_t>(rate));
 }
 
-void ProfileRecord::CopyActionsToBlock()
+void ModelProfile::CopyActionsToBlock()
 {
     for (std::size_t key = 0; key < layout_.keyCount; ++key) {
         const auto from =
@@ -352,7 +352,7 @@ void ProfileRecord::CopyActionsToBlock()
     }
 }
 
-void ProfileRecord::UpdateBlockChecksums()
+void ModelProfile::UpdateBlockChecksums()
 {
     const std::uint16_t start = model_->Protocol().checksumStart;
     const core::MutableBytes image = Image();
@@ -361,12 +361,12 @@ void ProfileRecord::UpdateBlockChecksums()
     });
 }
 
-void ProfileRecord::UpdateChecksum()
+void ModelProfile::UpdateChecksum()
 {
     (void)core::StoreChecksum16(model_->Protocol().checksumStart, bytes_, layout_.checksum);
 }
 
-bool ProfileRecord::HasValidChecksum() const
+bool ModelProfile::HasValidChecksum() const
 {
     return core::HasValidChecksum16(model_->Protocol().checksumStart, bytes_, layout_.checksum);
 }
