@@ -9,3 +9,5 @@ using ToolArgs = std::span<const std::string_view>;
 
 int PictureCommand(ToolArgs args);
 int HexCommand(ToolArgs args);
+int MacroStoreCommand(ToolArgs args);
+int MacroCommand(ToolArgs args);

@@ -16,6 +16,8 @@ struct Command
 constexpr Command kCommands[] = {
     {"picture", "picture IN OUT.bmp      decode a skin picture and write it as a 24-bit BMP", PictureCommand},
     {"hex", "hex FILE OUT.bin        read an Intel HEX firmware file, write the 64 KB image, print its sum", HexCommand},
+    {"macro-store", "macro-store FILE        list the macros of a macro.lum store", MacroStoreCommand},
+    {"macro", "macro FILE              show the macro of a .macro exchange file", MacroCommand},
 };
 
 int Usage()
