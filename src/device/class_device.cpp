@@ -426,19 +426,19 @@ std::span<std::uint8_t> TClassDevice::KeyRecord(int, int)
     return {};
 }
 
-std::span<char16_t> TClassDevice::LaunchPath(int key, int& keyOut, int)
+core::MutableBytes TClassDevice::LaunchPath(int key, int& keyOut, int)
 {
     keyOut = key;
     return {};
 }
 
-std::span<char16_t> TClassDevice::KeyString(int key, int& keyOut, int)
+core::MutableBytes TClassDevice::KeyString(int key, int& keyOut, int)
 {
     keyOut = key;
     return {};
 }
 
-std::span<std::uint8_t> TClassDevice::ProfileRecord(int, std::span<char16_t>* programPath)
+std::span<std::uint8_t> TClassDevice::ProfileRecord(int, core::MutableBytes* programPath)
 {
     if (programPath != nullptr) {
         *programPath = {};
@@ -543,6 +543,26 @@ PageSkin* TClassDevice::PageSkinAt(int page) const
         return nullptr;
     }
     return pageSkins[static_cast<std::size_t>(page)].get();
+}
+
+bool TClassDevice::MatchesCommandInterface(platform::HidDevice& device) const
+{
+    if (!device.IsPluggedIn() || device.VendorId() != vendorId || device.ProductId() != productId) {
+        return false;
+    }
+    const platform::HidCaps caps = device.GetCaps();
+    if (caps.usagePage != protocol::kUsagePage || caps.usage != protocol::kUsage ||
+        caps.inputReportByteLength != protocol::kReportLength ||
+        caps.outputReportByteLength != protocol::kReportLength) {
+        return false;
+    }
+    const std::uint8_t id = CommandReportId();
+    const auto carries = [&](platform::HidReportType type) {
+        const auto values = device.GetValueCaps(type);
+        return values && std::any_of(values->begin(), values->end(),
+                                     [id](const platform::HidValueCaps& value) { return value.reportId == id; });
+    };
+    return carries(platform::HidReportType::Input) && carries(platform::HidReportType::Output);
 }
 
 bool TClassDevice::UpdateOwnsInterface() const

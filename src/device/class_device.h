@@ -100,11 +100,12 @@ public:
     virtual bool TransferProfileFile(bool import, int profile, const std::filesystem::path& path);
     // The 300-byte key record of a key index in a profile; empty when there is none.
     virtual std::span<std::uint8_t> KeyRecord(int key, int profile);
-    // Per-key program path and text to type (kPathUnits units); keyOut tells the key index they belong to.
-    virtual std::span<char16_t> LaunchPath(int key, int& keyOut, int profile);
-    virtual std::span<char16_t> KeyString(int key, int& keyOut, int profile);
-    // The profile record and, when programPath is given, its program path field.
-    virtual std::span<std::uint8_t> ProfileRecord(int profile, std::span<char16_t>* programPath);
+    // Per-key program path and text to type: kPathUnits UTF-16LE units of the profile record, as bytes;
+    // keyOut tells the key index they belong to.
+    virtual core::MutableBytes LaunchPath(int key, int& keyOut, int profile);
+    virtual core::MutableBytes KeyString(int key, int& keyOut, int profile);
+    // The profile record and, when programPath is given, its program path field (UTF-16LE bytes).
+    virtual std::span<std::uint8_t> ProfileRecord(int profile, core::MutableBytes* programPath);
     virtual std::span<const PageEntry> PageTable() const;
     // appliedProfile when the profile's program path equals path (ignoring case), else -1.
     virtual int MatchProgram(int profile, const std::string& path);
@@ -167,6 +168,9 @@ public:
     const FirmwareImageChoice& FirmwareImage() const { return firmware; }
 
 protected:
+    // The identity test the keyboards share: plugged in, this object's ids, the vendor collection (usage page
+    // and usage 0xFF19) with 64-byte input and output reports, and CommandReportId() carrying values in both.
+    bool MatchesCommandInterface(platform::HidDevice& device) const;
     // True when a running firmware update holds this object's interface: its own transfers stay away.
     bool UpdateOwnsInterface() const;
     // The preconditions every feature transfer shares.

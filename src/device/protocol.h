@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/key_tables.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -76,8 +78,7 @@ inline constexpr std::size_t kDescColumnsOffset = 3;
 inline constexpr std::size_t kDescSecondRowsOffset = 4;
 inline constexpr std::size_t kDescSecondColumnsOffset = 5;
 inline constexpr std::size_t kDescFlagsOffset = 6;
-inline constexpr std::uint8_t kMaxRows = 8;
-inline constexpr std::uint8_t kMaxColumns = 32;
+// The keyboard reports at most kMaxMatrixRows rows and kMaxMatrixColumns columns (key_tables.h).
 
 // Bit 7 set with bit 0 clear: the keyboard found a fault in its hardware.
 constexpr bool IsHardwareFault(std::uint8_t flags)
@@ -86,11 +87,10 @@ constexpr bool IsHardwareFault(std::uint8_t flags)
 }
 
 // Key map (feature 17): byte k is key id k's matrix code plus one, 0 when the keyboard has no such key.
-inline constexpr std::size_t kKeyMapLength = 256;
-// Matrix codes run down the rows first: code = column * 8 + row.
-inline constexpr int kMatrixRows = 8;
-// The Fn key's matrix code; it cannot be assigned.
-inline constexpr int kFnMatrixCode = 56;
+// Matrix codes run down the rows first: code = column * kMatrixRows + row; the Fn key has code
+// kUnassignableMatrixCode.
+inline constexpr std::size_t kKeyMapLength = kKeyMapSize;
+inline constexpr int kMatrixRows = kMaxMatrixRows;
 
 // LED snapshot (feature 19): red, green and blue planes of rows x columns, then the model's trailer
 // (indicator bytes and, on the VQ47, the side lights).
@@ -132,6 +132,13 @@ inline constexpr std::size_t kStateSideEffect = 16;
 inline constexpr std::size_t kStateSideColourIndex = 17;
 inline constexpr std::size_t kStateSideBrightness = 19;
 
+// One checksummed block of the settings memory: where it starts and how many data bytes its checksum covers.
+struct MemoryBlockRef
+{
+    std::uint16_t address;
+    std::size_t dataSize;
+};
+
 // What differs between the two models' protocols.
 struct ModelProtocol
 {
@@ -158,6 +165,24 @@ struct ModelProtocol
     // The whole settings memory, up to the end of the last key action.
     constexpr std::size_t MemorySize() const { return keyActionAddress + kKeyActionStride * keyCount; }
     constexpr std::size_t LiveColourMapLength() const { return ColourMapSize(); }
+    // The checksummed blocks in memory order: state, palettes, custom keys, each colour map, each key action.
+    constexpr std::size_t BlockCount() const { return 3 + colourMapCount + keyCount; }
+    constexpr MemoryBlockRef Block(std::size_t index) const
+    {
+        if (index == 0) {
+            return {kStateAddress, kStateDataSize};
+        }
+        if (index == 1) {
+            return {kPaletteAddress, kPaletteDataSize};
+        }
+        if (index == 2) {
+            return {kCustomKeyAddress, CustomKeyDataSize()};
+        }
+        if (index < 3 + colourMapCount) {
+            return {ColourMapAddress(index - 3), ColourMapDataSize()};
+        }
+        return {KeyActionAddress(index - 3 - colourMapCount), kKeyActionDataSize};
+    }
     constexpr std::size_t SnapshotLength(std::size_t rows, std::size_t columns) const
     {
         return rows * columns * 3 + snapshotTrailerSize;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "emulator/software_keyboard.h"
+#include "platform/event_loop.h"
+#include "platform/hid.h"
+#include "platform/hid_descriptor.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace emulator {
+
+class EmulatedHidController;
+
+// The HID interface of a plugged-in software keyboard, as the emulated controller lends it out.
+class EmulatedHidDevice final : public platform::HidDevice
+{
+public:
+    EmulatedHidDevice(platform::HidIdentity identity, std::shared_ptr<SoftwareKeyboard> keyboard,
+                      platform::HidCollectionInfo collection);
+
+    platform::HidIdentity Identity() const override { return identity_; }
+    bool IsPluggedIn() const override { return pluggedIn_; }
+    bool IsCheckedOut() const override { return checkedOut_; }
+    std::uint16_t VendorId() const override { return vendorId_; }
+    std::uint16_t ProductId() const override { return productId_; }
+    std::uint16_t VersionNumber() const override { return version_; }
+    std::string GetProductName() const override { return productName_; }
+    platform::HidCaps GetCaps() const override { return collection_.caps; }
+    std::optional<std::vector<platform::HidValueCaps>> GetValueCaps(platform::HidReportType type) const override;
+    [[nodiscard]] int WriteFile(core::Bytes report) override;
+    [[nodiscard]] bool GetFeature(core::MutableBytes report) override;
+    [[nodiscard]] bool SetFeature(core::Bytes report) override;
+
+    const std::shared_ptr<SoftwareKeyboard>& Keyboard() const { return keyboard_; }
+
+private:
+    friend class EmulatedHidController;
+
+    platform::HidIdentity identity_;
+    std::shared_ptr<SoftwareKeyboard> keyboard_;
+    platform::HidCollectionInfo collection_;
+    // What the system read when the keyboard was plugged in.
+    std::uint16_t vendorId_;
+    std::uint16_t productId_;
+    std::uint16_t version_;
+    std::string productName_;
+    bool pluggedIn_ = true;
+    bool checkedOut_ = false;
+    // Input reports not yet handed to the program.
+    std::deque<std::vector<std::uint8_t>> pendingInput_;
+    bool deliveryPosted_ = false;
+};
+
+// A HID controller whose devices are software keyboards. Plugging, unplugging and input reports reach
+// the program through the event loop, as the real controller delivers them: a device change is raised
+// on a later turn of the loop, an input report is handed over when the loop runs.
+class EmulatedHidController final : public platform::HidController
+{
+public:
+    explicit EmulatedHidController(platform::EventLoop& loop);
+    ~EmulatedHidController() override;
+    EmulatedHidController(const EmulatedHidController&) = delete;
+    EmulatedHidController& operator=(const EmulatedHidController&) = delete;
+
+    // Plugs a keyboard in; the identity of its interface (0 when its descriptor cannot be read).
+    platform::HidIdentity Plug(std::shared_ptr<SoftwareKeyboard> keyboard);
+    // Unplugs whatever interface the keyboard is plugged in through; false when it is not plugged in.
+    bool Unplug(const SoftwareKeyboard& keyboard);
+    // Whether a keyboard comes back after a firmware update restarted it (it does by default).
+    void SetReturnAfterRestart(bool on) { returnAfterRestart_ = on; }
+    // The plugged-in interface of a keyboard, null when there is none.
+    EmulatedHidDevice* DeviceOf(const SoftwareKeyboard& keyboard) const;
+    std::size_t DeviceCount() const { return devices_.size(); }
+
+    void SetEvents(platform::HidEvents* events) override { events_ = events; }
+    void Enumerate() override;
+    [[nodiscard]] platform::HidDevice* CheckOutByCallback(const CheckOutCallback& accept) override;
+    void CheckIn(platform::HidDevice*& device) override;
+
+private:
+    void Remove(EmulatedHidDevice* device);
+    void PostDeviceChange();
+    void Deliver(platform::HidIdentity identity, std::vector<std::uint8_t> report);
+    void PostNextInput(platform::HidIdentity identity);
+    EmulatedHidDevice* Find(platform::HidIdentity identity) const;
+
+    platform::EventLoop& loop_;
+    platform::HidEvents* events_ = nullptr;
+    std::vector<std::unique_ptr<EmulatedHidDevice>> devices_;
+    platform::HidIdentity nextIdentity_ = 1;
+    bool returnAfterRestart_ = true;
+    // Tasks posted to the loop hold this weakly: they do nothing once the controller is gone.
+    std::shared_ptr<EmulatedHidController*> self_;
+};
+
+} // namespace emulator
