@@ -1,0 +1,126 @@
+#include "app/tray_icon.h"
+
+#include <QApplication>
+#include <QFont>
+
+namespace app {
+
+namespace {
+
+QIcon LoadIcon(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return {};
+    }
+    QIcon icon(QString::fromStdString(file.string()));
+    return icon.availableSizes().isEmpty() ? QIcon() : icon;
+}
+
+} // namespace
+
+TrayIcon::TrayIcon()
+{
+    config_ = menu_.addAction(QString());
+    QFont bold = config_->font();
+    bold.setBold(true);
+    config_->setFont(bold);
+    menu_.setDefaultAction(config_);
+    checkUpdateSeparator_ = menu_.addSeparator();
+    checkUpdate_ = menu_.addAction(QString());
+    menu_.addSeparator();
+    exit_ = menu_.addAction(QString());
+    QObject::connect(config_, &QAction::triggered, &menu_, [this] {
+        if (onConfig) {
+            onConfig();
+        }
+    });
+    QObject::connect(checkUpdate_, &QAction::triggered, &menu_, [this] {
+        if (onCheckUpdate) {
+            onCheckUpdate();
+        }
+    });
+    QObject::connect(exit_, &QAction::triggered, &menu_, [this] {
+        if (onExit) {
+            onExit();
+        }
+    });
+    QObject::connect(&tray_, &QSystemTrayIcon::activated, &menu_, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick) {
+            DoubleClick();
+        }
+    });
+}
+
+TrayIcon::~TrayIcon()
+{
+    tray_.setContextMenu(nullptr);
+    tray_.hide();
+}
+
+void TrayIcon::LoadIcons(const std::filesystem::path& folder)
+{
+    if (QIcon icon = LoadIcon(folder / "IconUnplug.ico"); !icon.isNull()) {
+        unplugged_ = icon;
+    }
+    if (QIcon icon = LoadIcon(folder / "Icon.ico"); !icon.isNull()) {
+        attached_ = icon;
+        QApplication::setWindowIcon(attached_);
+    }
+}
+
+void TrayIcon::Show(const QString& hint)
+{
+    tray_.setToolTip(hint);
+    tray_.show();
+}
+
+void TrayIcon::SetAttached(bool isAttached)
+{
+    attachedState_ = isAttached;
+    if (isAttached) {
+        tray_.setVisible(true);
+    }
+    config_->setEnabled(isAttached);
+    if (attached_.isNull()) {
+        return;
+    }
+    tray_.setIcon(isAttached || unplugged_.isNull() ? attached_ : unplugged_);
+}
+
+bool TrayIcon::ShowsAttachedIcon() const
+{
+    return !attached_.isNull() && tray_.icon().cacheKey() == attached_.cacheKey();
+}
+
+bool TrayIcon::ShowsUnpluggedIcon() const
+{
+    return !unplugged_.isNull() && tray_.icon().cacheKey() == unplugged_.cacheKey();
+}
+
+void TrayIcon::AttachMenu(bool attach)
+{
+    tray_.setContextMenu(attach ? &menu_ : nullptr);
+}
+
+void TrayIcon::SetTexts(const QString& config, const QString& checkUpdate, const QString& exit)
+{
+    config_->setText(config);
+    checkUpdate_->setText(checkUpdate);
+    exit_->setText(exit);
+}
+
+void TrayIcon::SetCheckUpdateVisible(bool visible)
+{
+    checkUpdate_->setVisible(visible);
+    checkUpdateSeparator_->setVisible(visible);
+}
+
+void TrayIcon::DoubleClick()
+{
+    if (mouseEnabled_ && config_->isEnabled() && onConfig) {
+        onConfig();
+    }
+}
+
+} // namespace app

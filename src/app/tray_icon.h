@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace app {
+
+// The program's place in the notification area: its icon shows whether a keyboard is attached, its menu
+// offers "Config" (the default item), "Check Update" (hidden) and "Exit", and a double click opens the main
+// window while "Config" is enabled.
+class TrayIcon
+{
+public:
+    TrayIcon();
+    ~TrayIcon();
+
+    std::function<void()> onConfig;
+    std::function<void()> onCheckUpdate;
+    std::function<void()> onExit;
+
+    // Loads "Icon.ico" and "IconUnplug.ico" from the folder, each only when it exists. The attached icon,
+    // when it loaded and is not empty, also becomes the application's icon.
+    void LoadIcons(const std::filesystem::path& folder);
+    bool HasAttachedIcon() const { return !attached_.isNull(); }
+
+    void Show(const QString& hint);
+    bool IsVisible() const { return tray_.isVisible(); }
+    // The tray state: attached shows the attached icon and enables "Config"; otherwise the unplugged icon
+    // (the attached one when there is none) and "Config" disabled. Without the attached icon the icon stays.
+    void SetAttached(bool attached);
+    bool IsAttached() const { return attachedState_; }
+
+    // The menu is taken away during start-up and given back at its end.
+    void AttachMenu(bool attach);
+    // While the mouse handling is off, clicks on the icon do nothing.
+    void EnableMouse(bool enable) { mouseEnabled_ = enable; }
+    bool IsMouseEnabled() const { return mouseEnabled_; }
+
+    void SetTexts(const QString& config, const QString& checkUpdate, const QString& exit);
+    // "Check Update" and the separator above it.
+    void SetCheckUpdateVisible(bool visible);
+    void SetCheckUpdateEnabled(bool enabled) { checkUpdate_->setEnabled(enabled); }
+
+    QSystemTrayIcon& Icon() { return tray_; }
+    QMenu& Menu() { return menu_; }
+    QAction& ConfigItem() { return *config_; }
+    QAction& CheckUpdateItem() { return *checkUpdate_; }
+    QAction& ExitItem() { return *exit_; }
+    bool ShowsAttachedIcon() const;
+    bool ShowsUnpluggedIcon() const;
+
+    // What a double click does: opens the main window while "Config" is enabled.
+    void DoubleClick();
+
+private:
+    QSystemTrayIcon tray_;
+    QMenu menu_;
+    QAction* config_ = nullptr;
+    QAction* checkUpdateSeparator_ = nullptr; // the one above "Check Update"
+    QAction* checkUpdate_ = nullptr;
+    QAction* exit_ = nullptr;
+    QIcon attached_;
+    QIcon unplugged_;
+    bool mouseEnabled_ = false;
+    bool attachedState_ = false;
+};
+
+} // namespace app
