@@ -55,7 +55,7 @@ bool KeyAssignmentAreas::IsValid() const
 {
     constexpr std::size_t kKeys = kKeyIndexCount;
     return buttonRecords.size() >= kKeys * ButtonRecord::kSize && launchPaths.size() >= kKeys * kKeyTextAreaSize &&
-           keyTexts.size() >= kKeys * kKeyTextAreaSize && customKeys.size() >= kCustomKeyTableSize;
+           keyStrings.size() >= kKeys * kKeyTextAreaSize && customKeys.size() >= kCustomKeyTableSize;
 }
 
 std::optional<ButtonRecord> KeyAssignmentAreas::Record(int keyIndex) const
@@ -84,12 +84,12 @@ std::string KeyAssignmentAreas::LaunchPath(int keyIndex) const
     return ReadKeyText(Slot(launchPaths, keyIndex, kKeyTextAreaSize));
 }
 
-std::string KeyAssignmentAreas::KeyText(int keyIndex) const
+std::string KeyAssignmentAreas::KeyString(int keyIndex) const
 {
     if (!IsValid() || !ValidKeyIndex(keyIndex)) {
         return {};
     }
-    return ReadKeyText(Slot(keyTexts, keyIndex, kKeyTextAreaSize));
+    return ReadKeyText(Slot(keyStrings, keyIndex, kKeyTextAreaSize));
 }
 
 std::uint16_t KeyAssignmentAreas::CustomKey(int keyIndex) const
@@ -124,7 +124,7 @@ AssignResult AssignAction(KeyAssignmentAreas& areas, int keyIndex, const AssignM
         if (enteredText.empty()) {
             return AssignResult::Unchanged;
         }
-        core::MutableBytes area = item.dialog == ItemDialog::LaunchProgram ? areas.launchPaths : areas.keyTexts;
+        core::MutableBytes area = item.dialog == ItemDialog::LaunchProgram ? areas.launchPaths : areas.keyStrings;
         if (!WriteKeyText(Slot(area, keyIndex, kKeyTextAreaSize), enteredText)) {
             return AssignResult::Unchanged;
         }
@@ -193,7 +193,7 @@ ActionCaptionText ActionCaption(const KeyAssignmentAreas& areas, int keyIndex, c
         return {file.empty() ? Text(texts, kRowLaunch) : file, nameRow};
     }
     if (nameRow == kRowString) {
-        const std::string text = areas.KeyText(keyIndex);
+        const std::string text = areas.KeyString(keyIndex);
         return {text.empty() ? Text(texts, kRowString) : text, nameRow};
     }
     // An action the keyboard made itself, with no function at all: the key keeps its preset.

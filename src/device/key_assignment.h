@@ -17,14 +17,14 @@ struct KeyAssignmentAreas
 {
     core::MutableBytes buttonRecords; // 104 x ButtonRecord
     core::MutableBytes launchPaths;   // 104 x kKeyTextAreaSize
-    core::MutableBytes keyTexts;      // 104 x kKeyTextAreaSize
+    core::MutableBytes keyStrings;    // 104 x kKeyTextAreaSize
     core::MutableBytes customKeys;    // kCustomKeyTableSize
 
     bool IsValid() const;
     std::optional<ButtonRecord> Record(int keyIndex) const;
     [[nodiscard]] bool StoreRecord(int keyIndex, const ButtonRecord& record);
     std::string LaunchPath(int keyIndex) const;
-    std::string KeyText(int keyIndex) const;
+    std::string KeyString(int keyIndex) const;
     std::uint16_t CustomKey(int keyIndex) const;
 };
 

@@ -136,10 +136,10 @@ int MacroEditor::ImportMacro(const std::filesystem::path& path)
     const std::string base = imported->Name();
     std::string candidate = base;
     // With at most 100 names in use, one of the first 101 candidates is free.
-    for (int number = 1; store_.FindByName(candidate) >= 0 && number <= kMaxMacros + 1; ++number) {
+    for (int number = 1; store_.FindMacroByName(candidate) >= 0 && number <= kMaxMacros + 1; ++number) {
         candidate = SuffixedName(base, number);
     }
-    int slot = store_.FindByName("");
+    int slot = store_.FindMacroByName("");
     if (slot < 0) {
         slot = CreateMacro("");
     }

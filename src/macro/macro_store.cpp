@@ -73,7 +73,7 @@ std::vector<std::string> MacroStore::Names() const
     return names;
 }
 
-bool MacroStore::Load(bool forList)
+bool MacroStore::LoadMacroStore(bool forList)
 {
     std::optional<MacroStoreImage> image;
     // Anything but the exact length is damaged; no need to read a file of the wrong size at all.
@@ -84,7 +84,7 @@ bool MacroStore::Load(bool forList)
     }
     if (!image) {
         image_ = MacroStoreImage{};
-        (void)Save();
+        (void)SaveMacroStore();
         return false;
     }
     image_ = *image;
@@ -98,7 +98,7 @@ bool MacroStore::Load(bool forList)
     return true;
 }
 
-bool MacroStore::Save() const
+bool MacroStore::SaveMacroStore() const
 {
     std::error_code error;
     if (file_.has_parent_path()) {
@@ -107,7 +107,7 @@ bool MacroStore::Save() const
     return core::WriteFileAtomic(file_, SerialiseMacroStore(image_));
 }
 
-int MacroStore::FindByName(std::string_view name) const
+int MacroStore::FindMacroByName(std::string_view name) const
 {
     for (int i = 0; i < image_.count; ++i) {
         if (image_.slots[static_cast<std::size_t>(i)].Name() == name) {
@@ -117,7 +117,7 @@ int MacroStore::FindByName(std::string_view name) const
     return -1;
 }
 
-int MacroStore::FindByEvents(const KeyAction& action, int from) const
+int MacroStore::FindMacroByEvents(const KeyAction& action, int from) const
 {
     for (int i = std::max(from, 0); i < image_.count; ++i) {
         if (SameCountedWords(image_.slots[static_cast<std::size_t>(i)].Action(), action)) {
@@ -132,7 +132,7 @@ std::optional<std::string> MacroStore::FirstFreeName(const std::function<std::st
 {
     for (int number = first; number <= last; ++number) {
         std::string name = nameOf(number);
-        if (FindByName(name) < 0) {
+        if (FindMacroByName(name) < 0) {
             return name;
         }
     }
@@ -184,7 +184,7 @@ void MacroStore::AdoptUnnamedMacro(ButtonRecord& keyRecord)
     if (action.CountByte() == 0) {
         return;
     }
-    Load(false);
+    LoadMacroStore(false);
     ButtonRecord reset;
     keyRecord.CopyRangeFrom(reset, 0, kAdoptResetEnd);
     keyRecord.SetRecordFlags(kNewRecordFlags);
@@ -198,7 +198,7 @@ void MacroStore::AdoptUnnamedMacro(ButtonRecord& keyRecord)
         keyRecord.SetByte(ButtonRecord::kRepeatModeUntilReleaseOffset, 1);
     }
 
-    const int found = FindByEvents(action, 0);
+    const int found = FindMacroByEvents(action, 0);
     if (found >= 0) {
         keyRecord.CopyNameFrom(*Macro(found));
     } else if (const std::optional<std::string> name = FirstFreeName(AdoptedName, 0, kMaxMacros - 1);
@@ -208,7 +208,7 @@ void MacroStore::AdoptUnnamedMacro(ButtonRecord& keyRecord)
         added.SetAction(action);
         Append(added);
         keyRecord.CopyNameFrom(added);
-        (void)Save();
+        (void)SaveMacroStore();
     }
     NotifyReload();
 }
@@ -218,7 +218,7 @@ void MacroStore::AdoptNamedMacro(ButtonRecord& keyRecord)
     if (keyRecord.Action().CountByte() == 0) {
         return;
     }
-    Load(false);
+    LoadMacroStore(false);
     MatchOrAddNamed(keyRecord);
     NotifyReload();
 }
@@ -227,18 +227,18 @@ void MacroStore::MatchOrAddNamed(ButtonRecord& keyRecord)
 {
     const KeyAction action = keyRecord.Action();
     const std::string name = keyRecord.Name();
-    const int byName = FindByName(name);
+    const int byName = FindMacroByName(name);
     if (byName < 0) {
         AddAdopted(keyRecord, name);
         return;
     }
-    const int byEvents = FindByEvents(action, byName);
+    const int byEvents = FindMacroByEvents(action, byName);
     if (byEvents == byName) {
         return;
     }
     for (int number = 1; number <= kMaxMacros; ++number) {
         const std::string candidate = SuffixedName(name, number);
-        const int index = FindByName(candidate);
+        const int index = FindMacroByName(candidate);
         if (index < 0) {
             AddAdopted(keyRecord, candidate);
             return;
@@ -261,7 +261,7 @@ void MacroStore::AddAdopted(ButtonRecord& keyRecord, std::string_view name)
     keyRecord.SetName(name);
     // The key's header (its name and dialog state) and its action become the new macro.
     Append(keyRecord);
-    (void)Save();
+    (void)SaveMacroStore();
 }
 
 int MacroStore::AddReloadListener(ReloadListener listener)

@@ -40,15 +40,15 @@ public:
     // Reads the file. A missing or damaged file (wrong length, count above 100, wrong sum) empties the
     // library and writes the empty one at once; returns whether the file was good. For the manager's list
     // the last name word of every macro is cleared, whatever the file held there.
-    bool Load(bool forList);
+    bool LoadMacroStore(bool forList);
     // Creates the folder when missing; a failure to write changes nothing on disk and is only reported.
-    [[nodiscard]] bool Save() const;
+    [[nodiscard]] bool SaveMacroStore() const;
 
     // First macro of exactly this name; the empty name finds the first unnamed macro. -1 when none.
-    int FindByName(std::string_view name) const;
+    int FindMacroByName(std::string_view name) const;
     // First macro at or after from (negative: 0) with the same event count and the same counted words.
-    int FindByEvents(const KeyAction& action, int from) const;
-    bool NameInUse(std::string_view name) const { return !name.empty() && FindByName(name) >= 0; }
+    int FindMacroByEvents(const KeyAction& action, int from) const;
+    bool NameInUse(std::string_view name) const { return !name.empty() && FindMacroByName(name) >= 0; }
     // The first of the names nameOf(first..last) that no macro carries.
     std::optional<std::string> FirstFreeName(const std::function<std::string(int)>& nameOf, int first, int last) const;
 

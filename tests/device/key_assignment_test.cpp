@@ -84,7 +84,7 @@ TEST_F(KeyAssignmentTest, LaunchAndTextCarryTheKeyIndexInTheirFirstWord)
         EXPECT_EQ(action.Kind(), 9);
         EXPECT_EQ(action.NameRow(), Item(name).action->NameRow());
         EXPECT_EQ(action.EventCount(), 1);
-        const std::string stored = name == "AssignLaunch" ? areas_.LaunchPath(key) : areas_.KeyText(key);
+        const std::string stored = name == "AssignLaunch" ? areas_.LaunchPath(key) : areas_.KeyString(key);
         EXPECT_EQ(stored, "/usr/games/tux");
     }
 }
@@ -92,9 +92,9 @@ TEST_F(KeyAssignmentTest, LaunchAndTextCarryTheKeyIndexInTheirFirstWord)
 TEST_F(KeyAssignmentTest, TextIsCutAt520CharactersAndReplacesTheOldOne)
 {
     ASSERT_EQ(AssignAction(areas_, 5, Item("AssignString"), std::string(700, 'a')), AssignResult::Assigned);
-    EXPECT_EQ(areas_.KeyText(5), std::string(520, 'a'));
+    EXPECT_EQ(areas_.KeyString(5), std::string(520, 'a'));
     ASSERT_EQ(AssignAction(areas_, 5, Item("AssignString"), "bc"), AssignResult::Assigned);
-    EXPECT_EQ(areas_.KeyText(5), "bc");
+    EXPECT_EQ(areas_.KeyString(5), "bc");
     for (std::size_t i = 5 * kKeyTextAreaSize + 4; i < 6 * kKeyTextAreaSize; ++i) {
         ASSERT_EQ(texts_[i], 0) << i;
     }

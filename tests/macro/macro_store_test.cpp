@@ -65,14 +65,14 @@ TEST_F(MacroStoreTest, DamagedOrMissingFilesBecomeAnEmptyLibraryOnDisk)
     for (const auto& [label, data] : cases) {
         WriteStore(data);
         MacroStore store(StorePath());
-        EXPECT_FALSE(store.Load(true)) << label;
+        EXPECT_FALSE(store.LoadMacroStore(true)) << label;
         EXPECT_EQ(store.Count(), 0) << label;
         EXPECT_EQ(ReadFile(StorePath()), empty) << label;
     }
 
     std::filesystem::remove_all(folder_ / "config");
     MacroStore store(StorePath());
-    EXPECT_FALSE(store.Load(false));
+    EXPECT_FALSE(store.LoadMacroStore(false));
     EXPECT_EQ(ReadFile(StorePath()), empty);
 }
 
@@ -96,13 +96,13 @@ TEST_F(MacroStoreTest, FullLibraryLoadsAndSavesUnchanged)
     const Bytes file = StoreFileBytes(records);
     WriteStore(file);
     MacroStore store(StorePath());
-    ASSERT_TRUE(store.Load(true));
+    ASSERT_TRUE(store.LoadMacroStore(true));
     EXPECT_EQ(store.Count(), 100);
     EXPECT_TRUE(store.IsFull());
     EXPECT_EQ(store.Macro(99)->Name(), "M99");
     EXPECT_EQ(store.Append(NewMacroRecord()), -1);
     std::filesystem::remove(StorePath());
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.SaveMacroStore());
     EXPECT_EQ(ReadFile(StorePath()), file);
 }
 
@@ -111,7 +111,7 @@ TEST_F(MacroStoreTest, SavedFileMatchesTheLayout)
     MacroStore store(StorePath());
     ASSERT_EQ(store.Append(Record({u"Attack", 3, 1, 100, 0, 1, 0, 0x88, 7, 3, {0x0004, 0xC014, 0x4004}})), 0);
     ASSERT_EQ(store.Append(NewMacroRecord()), 1);
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.SaveMacroStore());
     const Bytes expected = StoreFileBytes(
         {RecordBytes({u"Attack", 3, 1, 100, 0, 1, 0, 0x88, 7, 3, {0x0004, 0xC014, 0x4004}}), RecordBytes({})});
     EXPECT_EQ(ReadFile(StorePath()), expected);
@@ -125,10 +125,10 @@ TEST_F(MacroStoreTest, LastNameWordIsClearedForTheList)
     WriteStore(StoreFileBytes({record}));
 
     MacroStore store(StorePath());
-    ASSERT_TRUE(store.Load(false));
+    ASSERT_TRUE(store.LoadMacroStore(false));
     EXPECT_EQ(store.Macro(0)->Name(), "ABCDEFGHIJKLMNO");
     EXPECT_EQ(store.Macro(0)->Byte(30), 'Z');
-    ASSERT_TRUE(store.Load(true));
+    ASSERT_TRUE(store.LoadMacroStore(true));
     EXPECT_EQ(store.Macro(0)->Name(), "ABCDEFGHIJKLMNO");
     EXPECT_EQ(store.Macro(0)->Byte(30), 0);
     EXPECT_EQ(store.Macro(0)->Byte(31), 0);
@@ -143,22 +143,22 @@ TEST_F(MacroStoreTest, FindByNameAndByEvents)
     store.Append(Record({u"attack", 1, 5, 20, 1, 0, 0, 8, 7, 1, {0x0004, 0x4004}, {0x1234}}));
     store.Append(Record({u"", 1, 5, 20, 1, 0, 0, 8, 7, 1, {}}));
 
-    EXPECT_EQ(store.FindByName("Attack"), 0);
-    EXPECT_EQ(store.FindByName("attack"), 2);
-    EXPECT_EQ(store.FindByName("ATTACK"), -1);
-    EXPECT_EQ(store.FindByName(""), 1);
-    EXPECT_EQ(store.FindByName("Attack#1"), -1);
+    EXPECT_EQ(store.FindMacroByName("Attack"), 0);
+    EXPECT_EQ(store.FindMacroByName("attack"), 2);
+    EXPECT_EQ(store.FindMacroByName("ATTACK"), -1);
+    EXPECT_EQ(store.FindMacroByName(""), 1);
+    EXPECT_EQ(store.FindMacroByName("Attack#1"), -1);
     EXPECT_TRUE(store.NameInUse("Attack"));
     EXPECT_FALSE(store.NameInUse(""));
 
     // Kind, repeat and words after the count do not matter; the count and the counted words do.
     device::KeyAction probe(device::ActionKind::HotKey, 0, 9, std::vector<device::MacroEvent>{0x0004, 0x4004});
-    EXPECT_EQ(store.FindByEvents(probe, -5), 0);
-    EXPECT_EQ(store.FindByEvents(probe, 1), 2);
-    EXPECT_EQ(store.FindByEvents(probe, 3), -1);
+    EXPECT_EQ(store.FindMacroByEvents(probe, -5), 0);
+    EXPECT_EQ(store.FindMacroByEvents(probe, 1), 2);
+    EXPECT_EQ(store.FindMacroByEvents(probe, 3), -1);
     device::KeyAction shorter(device::ActionKind::Macro, 7, 1, std::vector<device::MacroEvent>{0x0004});
-    EXPECT_EQ(store.FindByEvents(shorter, 0), -1);
-    EXPECT_EQ(store.FindByEvents(device::KeyAction(device::ActionKind::Macro, 7, 1, {}), 0), 3);
+    EXPECT_EQ(store.FindMacroByEvents(shorter, 0), -1);
+    EXPECT_EQ(store.FindMacroByEvents(device::KeyAction(device::ActionKind::Macro, 7, 1, {}), 0), 3);
 }
 
 TEST_F(MacroStoreTest, RemovingMovesTheRestDownAndZeroesTheLastSlot)
@@ -171,7 +171,7 @@ TEST_F(MacroStoreTest, RemovingMovesTheRestDownAndZeroesTheLastSlot)
     EXPECT_FALSE(store.Remove(2));
     EXPECT_FALSE(store.Remove(-1));
     EXPECT_EQ(store.Names(), (std::vector<std::string>{"B", "C"}));
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.SaveMacroStore());
     EXPECT_EQ(ReadFile(StorePath()), StoreFileBytes({RecordBytes({u"B"}), RecordBytes({u"C"})}));
 }
 
@@ -354,7 +354,7 @@ TEST_F(AdoptionTest, NamedRecordsFindTheirMacroOrAreAdded)
             // The new macro is the key record itself, header included.
             EXPECT_EQ(*store_->Macro(c.count - 1), key) << c.label;
             MacroStore reread(StorePath());
-            ASSERT_TRUE(reread.Load(false));
+            ASSERT_TRUE(reread.LoadMacroStore(false));
             EXPECT_EQ(*reread.Macro(c.count - 1), key) << c.label;
         }
     }
