@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/event_loop.h"
+#include "platform/hid.h"
+#include "platform/linux/hidraw_system.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace platform {
+
+class HidrawDevice;
+
+// The HID controller of real keyboards: hidraw nodes found and followed through the system (libudev and
+// hidapi), one HidDevice per top-level collection of a node. A checked-out device has a reader thread
+// that hands each input report to the GUI thread through the event loop and waits until it was handled;
+// check-in, unplugging and the controller's end stop it without waiting on the GUI thread.
+class HidrawController final : public HidController
+{
+public:
+    using MessageSink = std::function<void(const std::string& message)>;
+
+    HidrawController(std::unique_ptr<HidrawSystem> system, EventLoop& loop, int readTimeoutMs = 50);
+    ~HidrawController() override;
+    HidrawController(const HidrawController&) = delete;
+    HidrawController& operator=(const HidrawController&) = delete;
+
+    // Where messages for the user go (standard error unless set).
+    void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
+    // Follows hot-plug through the system's monitor on the GUI thread; needs the Qt application object.
+    void StartMonitoring();
+    // What the monitor's notifier runs: a scan when hidraw nodes came or went.
+    void HandleMonitorEvent();
+    std::size_t DeviceCount() const { return devices_.size(); }
+
+    void SetEvents(HidEvents* events) override { events_ = events; }
+    void Enumerate() override;
+    [[nodiscard]] HidDevice* CheckOutByCallback(const CheckOutCallback& accept) override;
+    void CheckIn(HidDevice*& device) override;
+
+private:
+    friend class HidrawDevice;
+
+    HidrawDevice* Find(HidIdentity identity) const;
+    void Remove(HidrawDevice* device);
+    // False when the node's descriptor cannot be read.
+    bool AddNode(const HidrawNode& node);
+    void ReportPermission(const HidrawNode& node);
+    // On the GUI thread: one input report read by a device's reader.
+    void DeliverInput(HidIdentity identity, std::uint8_t reportId, core::Bytes data);
+
+    std::unique_ptr<HidrawSystem> system_;
+    EventLoop& loop_;
+    int readTimeoutMs_;
+    HidEvents* events_ = nullptr;
+    std::vector<std::unique_ptr<HidrawDevice>> devices_;
+    HidIdentity nextIdentity_ = 1;
+    // Nodes whose descriptor could not be read: not offered, not scanned again while they stay.
+    std::set<std::string> ignoredNodes_;
+    // Nodes whose permission problem was already told.
+    std::set<std::string> reportedNodes_;
+    MessageSink messageSink_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    // Tasks posted to the loop hold this weakly: they do nothing once the controller is gone.
+    std::shared_ptr<HidrawController*> self_;
+};
+
+} // namespace platform
