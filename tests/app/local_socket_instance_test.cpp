@@ -1,3 +1,5 @@
+#include "test_application.h"
+
 #include "platform/qt/local_socket_instance.h"
 
 #include <QCoreApplication>
@@ -94,13 +96,7 @@ TEST_F(InstanceFolderTest, UsesOnlyPrivateFoldersOfThisUser)
 class LocalSocketInstanceTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { testing_app::EnsureApplication(); }
     void SetUp() override { folder_ = MakeFolder("fw_instance_", fs::perms::owner_all); }
     void TearDown() override
     {

@@ -1,3 +1,5 @@
+#include "test_application.h"
+
 #include "app/window_services.h"
 
 #include <QApplication>
@@ -18,13 +20,7 @@ using app::WindowServices;
 class WindowServicesTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { testing_app::EnsureApplication(); }
     void SetUp() override
     {
         window_ = std::make_unique<QWidget>();

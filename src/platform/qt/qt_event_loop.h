@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/event_loop.h"
+
+#include <atomic>
+
+namespace platform {
+
+// The GUI thread's Qt event loop behind the event-loop seam. Posting is safe from any thread; a wait
+// sleeps in the event dispatcher with a timer to wake it, so waiting takes no processor time.
+class QtEventLoop final : public EventLoop
+{
+public:
+    void Post(Task task) override;
+    void ProcessEvents(std::chrono::microseconds maxWait) override;
+    bool IsTerminating() const override;
+
+    // The program is ending: waits stop (posted tasks still run, so that no poster waits forever).
+    void SetTerminating(bool terminating) { terminating_ = terminating; }
+
+private:
+    std::atomic<bool> terminating_ = false;
+};
+
+} // namespace platform
