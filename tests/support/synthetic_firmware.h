@@ -48,19 +48,25 @@ inline std::vector<std::uint8_t> MakeSyntheticFirmware(const SyntheticFirmwareSp
     }
     data[at++] = 0;
 
-    // The program body: a reproducible pseudo-random pattern, then a run of adjustment bytes at the end
-    // that brings the image sum to the wanted value.
+    // The program body: a reproducible pseudo-random pattern, then a run of adjustment bytes that brings
+    // the image sum to the wanted value: after the end address when there is room (outside the header
+    // sum), else at the end of the application (inside it).
     constexpr std::size_t kAdjustBytes = 320;
-    const std::size_t adjustStart = spec.endAddress + 1u - kAdjustBytes;
+    const std::size_t end = spec.endAddress;
+    const bool adjustAfterEnd = kBuiltInImageSize - (end + 1) >= kAdjustBytes;
+    const std::size_t adjustStart = adjustAfterEnd ? end + 1 : end + 1 - kAdjustBytes;
+    if (end >= kBuiltInImageSize || end < at || (!adjustAfterEnd && adjustStart < at)) {
+        return {};
+    }
     std::uint32_t state = spec.seed * 2654435761u + 1;
-    for (std::size_t address = at; address < adjustStart; ++address) {
+    for (std::size_t address = at; address <= end && address < adjustStart; ++address) {
         state = state * 1664525u + 1013904223u;
         data[address] = static_cast<std::uint8_t>(state >> 24);
     }
-    std::fill(data.begin() + static_cast<std::ptrdiff_t>(adjustStart), data.begin() + spec.endAddress + 1, 0);
+    std::fill_n(data.begin() + static_cast<std::ptrdiff_t>(adjustStart), kAdjustBytes, 0);
 
     std::uint32_t headerSum = 0;
-    for (std::size_t address = protocol::kHeaderEndOffset; address <= spec.endAddress; ++address) {
+    for (std::size_t address = protocol::kHeaderEndOffset; address <= end; ++address) {
         headerSum += data[address];
     }
     // Everything but the header sum field; the 0xFF fill above 0xF3FF belongs to the image too.
@@ -72,7 +78,8 @@ inline std::vector<std::uint8_t> MakeSyntheticFirmware(const SyntheticFirmwareSp
     }
     const auto byteSum = [](std::uint32_t v) { return (v & 0xFF) + (v >> 8 & 0xFF) + (v >> 16 & 0xFF) + (v >> 24); };
     for (std::uint32_t extra = 0; extra <= 255 * kAdjustBytes; ++extra) {
-        if (static_cast<std::uint16_t>(rest + extra + byteSum(headerSum + extra)) != spec.imageSum) {
+        const std::uint32_t header = adjustAfterEnd ? headerSum : headerSum + extra;
+        if (static_cast<std::uint16_t>(rest + extra + byteSum(header)) != spec.imageSum) {
             continue;
         }
         std::uint32_t left = extra;
@@ -80,7 +87,7 @@ inline std::vector<std::uint8_t> MakeSyntheticFirmware(const SyntheticFirmwareSp
             data[address] = static_cast<std::uint8_t>(std::min<std::uint32_t>(left, 255));
             left -= data[address];
         }
-        core::WriteU32(data, protocol::kHeaderSumOffset, headerSum + extra);
+        core::WriteU32(data, protocol::kHeaderSumOffset, header);
         return data;
     }
     return {};
