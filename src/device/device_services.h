@@ -11,10 +11,12 @@
 
 namespace platform {
 class HidController;
-}
+class KeyRepeatService;
+} // namespace platform
 
 namespace device {
 
+class ButtonRecord;
 class TClassDevice;
 
 // A repeating timer on the GUI thread, like the timers of the pages and models: after Start it calls its
@@ -105,6 +107,14 @@ public:
     virtual bool IsFirmwareUpdateRunning() const = 0;
     virtual const TClassDevice* FirmwareUpdateTarget() const = 0;
     virtual bool FirmwareUpdateOwnsInterface() const = 0;
+
+    // The macro store adopts a macro read back from a keyboard into its library; the key record takes the
+    // library's name for it. A record without events is left alone.
+    virtual void AdoptReadBackMacro(ButtonRecord& record) = 0;
+    // Program-based profile switching: suspended with (false, false), resumed with (true, false).
+    virtual void SetProgramSwitching(bool active, bool remember) = 0;
+    // The desktop's keyboard auto-repeat, which the models set from their profiles.
+    virtual platform::KeyRepeatService& KeyRepeat() = 0;
 };
 
 } // namespace device
