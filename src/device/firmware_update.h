@@ -99,7 +99,8 @@ public:
     FirmwareUpdater(TClassDevice& model, FirmwareUpdateMarks& marks, FirmwareUpdatePresenter& presenter);
 
     // Runs the whole update with a checked image (64 KB, application up to endAddress). Only models whose
-    // update protocol is 3 are updated.
+    // update protocol is 3 are updated; an image of another size or an end address outside the application
+    // area is not written at all (no state is shown: the caller validates first).
     FirmwareUpdateResult Run(core::Bytes image, std::uint16_t endAddress);
     FirmwareUpdateResult Run(const ValidatedFirmware& firmware)
     {

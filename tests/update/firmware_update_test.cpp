@@ -472,14 +472,38 @@ TEST_F(FirmwareUpdate, AbsentKeyboardSendsNothing)
     EXPECT_TRUE(rig.marks.steps.empty());
 }
 
-TEST_F(FirmwareUpdate, OnlyProtocol3IsUpdated)
+TEST_F(FirmwareUpdate, NothingIsWrittenWithoutProtocol3AndAWholeImage)
 {
-    fwtest::UpdatableModel other{rig.services, 2};
-    device::FirmwareUpdater updater{other, rig.marks, rig.presenter};
-    rig.keyboard->ClearLog();
-    EXPECT_FALSE(updater.Run(rig.firmware).succeeded);
-    EXPECT_TRUE(rig.presenter.states.empty());
-    EXPECT_TRUE(rig.keyboard->Log().empty());
+    const std::vector<std::uint8_t>& image = rig.firmware.image.bytes;
+    const struct
+    {
+        const char* what;
+        int protocol;
+        core::Bytes image;
+        std::uint16_t endAddress;
+    } cases[] = {
+        {"protocol 2", 2, image, 0xF3FF},
+        {"image shorter than 64 KB", 3, core::Bytes(image).first(0xF400), 0xF3FF},
+        {"end address 0x8000", 3, image, 0x8000},
+        {"end address 0xF400", 3, image, 0xF400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fwtest::UpdatableModel other{rig.services, c.protocol};
+        // The other model object takes the keyboard over.
+        rig.controller.Unplug(*rig.keyboard);
+        rig.services.Drain();
+        static_cast<void>(rig.controller.Plug(rig.keyboard));
+        ASSERT_EQ(other.PollAttach(), 1);
+        ASSERT_TRUE(other.IsOpen());
+        rig.keyboard->ClearLog();
+        RecordingPresenter presenter;
+        device::FirmwareUpdater updater{other, rig.marks, presenter};
+
+        EXPECT_FALSE(updater.Run(c.image, c.endAddress).succeeded);
+        EXPECT_TRUE(presenter.states.empty());
+        EXPECT_TRUE(rig.keyboard->Log().empty());
+    }
 }
 
 TEST_F(FirmwareUpdate, UnplugDuringWriteEndsTheUpdate)
