@@ -3,6 +3,7 @@
 #include "device/class_device.h"
 #include "device/device_services.h"
 #include "platform/hid.h"
+#include "platform/key_repeat.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -61,9 +62,13 @@ public:
     bool IsFirmwareUpdateRunning() const override { return false; }
     const device::TClassDevice* FirmwareUpdateTarget() const override { return nullptr; }
     bool FirmwareUpdateOwnsInterface() const override { return false; }
+    void AdoptReadBackMacro(device::ButtonRecord&) override {}
+    void SetProgramSwitching(bool, bool) override {}
+    platform::KeyRepeatService& KeyRepeat() override { return keyRepeat; }
 
     ManualDeviceClock clock;
     NullHidController hid;
+    platform::StoredKeyRepeat keyRepeat;
 };
 
 // What a fake model was handed by ReceiveLightSync.
@@ -90,6 +95,12 @@ public:
             call.record = std::vector<std::uint8_t>(record.begin(), record.end());
         }
         lightSyncCalls.push_back(call);
+    }
+    // A demo object counts as loaded once it was polled, as the models' demo data is.
+    std::uint8_t OnAttached() override
+    {
+        dataLoaded = true;
+        return 0;
     }
     bool SupportsLightSync() const override { return lightSync_; }
     std::uint8_t CommandReportId() const override { return 8; }
