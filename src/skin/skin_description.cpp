@@ -157,6 +157,17 @@ std::optional<ElementLayout> LayoutElement(const ElementEntry& entry, int offset
     return layout;
 }
 
+std::string DescribeElement(const ElementLayout& layout)
+{
+    const auto edges = [](const Rect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    return layout.name + "\t" + edges(layout.rectangle) + "\t" + edges(layout.textArea) +
+           "\tslant=" + std::to_string(layout.slantLeft) + "," + std::to_string(layout.slantRight) +
+           "\tonce=" + (layout.once ? "1" : "0");
+}
+
 RowEdges SlantRowEdges(const Rect& rectangle, int slantLeft, int slantRight, int row)
 {
     const int height = rectangle.Height();

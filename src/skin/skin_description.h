@@ -81,6 +81,10 @@ struct ElementLayout
 std::optional<ElementLayout> LayoutElement(const ElementEntry& entry, int offsetX, int offsetY, int normalWidth,
                                            int normalHeight);
 
+// One line describing an element, tab-separated: name, rectangle and text area as "left,top,right,bottom",
+// "slant=L,R" and "once=0|1".
+std::string DescribeElement(const ElementLayout& layout);
+
 // Left and right edges (right exclusive) of a slanted element's row: the shifts shrink linearly from the
 // top row to none at the bottom edge, the ratio slant / height held in single precision.
 struct RowEdges

@@ -202,6 +202,18 @@ TEST(ParseElementValue, FlagsWithoutDigitsReadNoNumbers)
     EXPECT_EQ(entry.numbers, skin::kFieldDefaults);
 }
 
+TEST(DescribeElement, PrintsRectanglesSlantsAndOnceFlag)
+{
+    const std::optional<ElementLayout> slanted =
+        skin::LayoutElement(skin::ParseElementValue("Key A,ONCE,100,50,40,20,10,-6"), 0, 0, 200, 150);
+    ASSERT_TRUE(slanted);
+    EXPECT_EQ(skin::DescribeElement(*slanted), "Key A\t100,50,140,70\t110,50,134,70\tslant=10,-6\tonce=1");
+    const std::optional<ElementLayout> plain =
+        skin::LayoutElement(skin::ParseElementValue("Btn,190,0,20,10"), 0, 0, 200, 150);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(skin::DescribeElement(*plain), "Btn\t190,0,199,10\t190,0,199,10\tslant=0,0\tonce=0");
+}
+
 struct SlantCase
 {
     int slantLeft;

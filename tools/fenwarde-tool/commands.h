@@ -11,3 +11,4 @@ int PictureCommand(ToolArgs args);
 int HexCommand(ToolArgs args);
 int MacroStoreCommand(ToolArgs args);
 int MacroCommand(ToolArgs args);
+int SkinCommand(ToolArgs args);

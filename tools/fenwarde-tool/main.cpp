@@ -18,6 +18,8 @@ constexpr Command kCommands[] = {
     {"hex", "hex FILE OUT.bin        read an Intel HEX firmware file, write the 64 KB image, print its sum", HexCommand},
     {"macro-store", "macro-store FILE        list the macros of a macro.lum store", MacroStoreCommand},
     {"macro", "macro FILE              show the macro of a .macro exchange file", MacroCommand},
+    {"skin", "skin FILE.ini           list the elements of a skin description: rectangles, text areas, slants",
+     SkinCommand},
 };
 
 int Usage()

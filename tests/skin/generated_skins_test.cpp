@@ -1,0 +1,77 @@
+#include "skin/skin_loader.h"
+#include "skin/skin_picture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SkinsFolder()
+{
+    return fs::path(FW_BINARY_DIR) / "skins";
+}
+
+struct WindowSkin
+{
+    const char* file;
+    std::vector<std::string> names;
+};
+
+// Every generated skin and the element names its window looks up.
+const WindowSkin kWindowSkins[] = {
+    {"skin_message.ini", {"Caption Title", "Caption Message", "Caption Message1", "Ok", "Cancel", "Exit"}},
+    {"skin_message_hint.ini", {"Caption Title", "Caption Message", "Caption Message1", "Ok", "Exit"}},
+};
+
+class GeneratedSkins : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(SkinsFolder() / "skin_message.ini")) {
+            GTEST_SKIP() << "the skins are not generated in " << SkinsFolder();
+        }
+    }
+};
+
+TEST_F(GeneratedSkins, EveryDescriptionLoadsWithTheElementsItsWindowLooksUp)
+{
+    for (const WindowSkin& window : kWindowSkins) {
+        const std::optional<skin::SkinFiles> files = skin::LoadSkinFiles(SkinsFolder(), window.file);
+        ASSERT_TRUE(files) << window.file;
+        for (std::size_t i = 0; i < skin::kStatePictureCount - 1; ++i) {
+            EXPECT_TRUE(files->pictures[i].has_value()) << window.file << " " << skin::kStatePictureKeys[i];
+        }
+        EXPECT_TRUE(fs::exists(files->maskPath)) << window.file;
+        for (const std::string& name : window.names) {
+            const bool found = std::any_of(files->elements.begin(), files->elements.end(),
+                                           [&name](const skin::ElementSpec& e) { return e.layout.name == name; });
+            EXPECT_TRUE(found) << window.file << " lacks " << name;
+        }
+    }
+}
+
+TEST_F(GeneratedSkins, ThumbsHaveTheirTransparentColourOnTheSampledEdge)
+{
+    const std::optional<skin::SkinFiles> files = skin::LoadSkinFiles(SkinsFolder(), "skin_message.ini");
+    ASSERT_TRUE(files);
+    for (std::size_t i = 0; i < skin::kThumbFiles.size(); ++i) {
+        ASSERT_TRUE(files->thumbs[i].has_value()) << skin::kThumbFiles[i];
+        EXPECT_EQ(files->thumbKeys[i], core::MakeColour(255, 0, 255)) << skin::kThumbFiles[i];
+    }
+}
+
+TEST_F(GeneratedSkins, ScrollBarPictureHoldsItsGridOfCells)
+{
+    const std::optional<core::Bitmap24> bar = skin::LoadSkinPicture(SkinsFolder() / "ScrollBar.bmp");
+    ASSERT_TRUE(bar);
+    EXPECT_GE(bar->Width(), 144);
+    EXPECT_GE(bar->Height(), 54);
+}
+
+} // namespace

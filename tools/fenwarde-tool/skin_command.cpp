@@ -1,0 +1,26 @@
+#include "commands.h"
+
+#include "skin/skin_loader.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+int SkinCommand(ToolArgs args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "fenwarde-tool skin: expected FILE.ini\n");
+        return 2;
+    }
+    const std::filesystem::path file{std::string(args[0])};
+    const std::optional<skin::SkinFiles> skin = skin::LoadSkinFiles(file.parent_path(), file.filename().string());
+    if (!skin) {
+        std::fprintf(stderr, "fenwarde-tool skin: %s does not load (missing file or \"Normal\" picture)\n",
+                     file.string().c_str());
+        return 1;
+    }
+    for (const skin::ElementSpec& element : skin->elements) {
+        std::printf("%s\n", skin::DescribeElement(element.layout).c_str());
+    }
+    return 0;
+}

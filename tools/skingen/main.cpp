@@ -1,0 +1,111 @@
+// Draws the program's skins: for each skin its state pictures, its mask and its description, then the
+// slider thumbs and the scroll bar picture, all into the folder given on the command line.
+#include "skin_layout.h"
+#include "skin_painter.h"
+
+#include "core/file_io.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StateFile
+{
+    skingen::State state;
+    std::string_view key;
+    std::string_view suffix;
+};
+
+constexpr std::array<StateFile, 5> kStates = {{
+    {skingen::State::Normal, "Normal", "normal"},
+    {skingen::State::Over, "Over", "over"},
+    {skingen::State::Down, "Down", "down"},
+    {skingen::State::Disable, "Disable", "disable"},
+    {skingen::State::Hide, "Hide", "hide"},
+}};
+
+std::string Edges(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + "," +
+           std::to_string(r.height());
+}
+
+bool WriteSkin(const skingen::SkinDef& skin, const fs::path& folder)
+{
+    const std::string stem = fs::path(skin.file).stem().string();
+    std::string text = "[SCREEN]\r\n";
+    for (const StateFile& state : kStates) {
+        const std::string file = stem + "_" + std::string(state.suffix) + ".bmp";
+        if (!skingen::WritePicture(skingen::PaintSkin(skin, state.state), folder / file)) {
+            return false;
+        }
+        text += std::string(state.key) + "=" + file + "\r\n";
+    }
+    const std::string mask = stem + "_mask.bmp";
+    if (!skingen::WritePicture(skingen::PaintMask(skin), folder / mask)) {
+        return false;
+    }
+    text += "Mask=" + mask + "\r\nOffsetX=0\r\nOffsetY=0\r\n[BUTTONPOS]\r\n";
+    int index = 0;
+    for (const skingen::ElementDef& element : skin.elements) {
+        text += "Button" + std::to_string(index++) + "=" + element.name + "," + element.flags + Edges(element.rect);
+        if (element.textArea) {
+            text += "," + Edges(*element.textArea);
+        }
+        text += "\r\n";
+    }
+    return core::WriteFileAtomic(folder / skin.file,
+                                 core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool WriteThumbs(const fs::path& folder)
+{
+    const std::array<std::pair<skingen::ThumbSide, std::string_view>, 4> sides = {{
+        {skingen::ThumbSide::Up, "up"},
+        {skingen::ThumbSide::Down, "down"},
+        {skingen::ThumbSide::Left, "left"},
+        {skingen::ThumbSide::Right, "right"},
+    }};
+    for (const auto& [side, name] : sides) {
+        const std::string base = "scroll_arrow_" + std::string(name);
+        if (!skingen::WritePicture(skingen::PaintThumb(side, false), folder / (base + ".bmp")) ||
+            !skingen::WritePicture(skingen::PaintThumb(side, true), folder / (base + "_dis.bmp"))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: skingen OUTPUT-FOLDER\n");
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "skingen: cannot create %s\n", folder.string().c_str());
+        return 1;
+    }
+    for (const skingen::SkinDef& skin : skingen::AllSkins()) {
+        if (!WriteSkin(skin, folder)) {
+            std::fprintf(stderr, "skingen: cannot write %s\n", skin.file.c_str());
+            return 1;
+        }
+    }
+    if (!WriteThumbs(folder) || !skingen::WritePicture(skingen::PaintScrollBar(), folder / "ScrollBar.bmp")) {
+        std::fprintf(stderr, "skingen: cannot write the thumbs or the scroll bar\n");
+        return 1;
+    }
+    return 0;
+}

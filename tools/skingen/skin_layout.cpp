@@ -1,0 +1,32 @@
+#include "skin_layout.h"
+
+namespace skingen {
+namespace {
+
+// The message box: a title, a message, a second message and the answer buttons.
+SkinDef MessageSkin(const std::string& file, bool question)
+{
+    SkinDef skin{file, QSize(420, 220), {}};
+    skin.elements = {
+        {"Caption Title", QRect(20, 12, 360, 28), ElementLook::Caption, "", std::nullopt},
+        {"Exit", QRect(388, 12, 20, 20), ElementLook::Close, "", std::nullopt},
+        {"Caption Message", QRect(24, 52, 372, 82), ElementLook::Caption, "", std::nullopt},
+        {"Caption Message1", QRect(24, 136, 372, 28), ElementLook::Caption, "", std::nullopt},
+    };
+    if (question) {
+        skin.elements.push_back({"Ok", QRect(96, 174, 100, 30), ElementLook::Button, "", std::nullopt});
+        skin.elements.push_back({"Cancel", QRect(224, 174, 100, 30), ElementLook::Button, "", std::nullopt});
+    } else {
+        skin.elements.push_back({"Ok", QRect(160, 174, 100, 30), ElementLook::Button, "", std::nullopt});
+    }
+    return skin;
+}
+
+} // namespace
+
+std::vector<SkinDef> AllSkins()
+{
+    return {MessageSkin("skin_message.ini", true), MessageSkin("skin_message_hint.ini", false)};
+}
+
+} // namespace skingen
