@@ -2,11 +2,6 @@
 
 namespace core {
 
-namespace {
-// Larger than any screen the program draws on; guards allocations sized from file headers.
-constexpr long long kMaxPixels = 64LL * 1024 * 1024;
-} // namespace
-
 std::optional<Bitmap24> Bitmap24::Create(int width, int height)
 {
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) {

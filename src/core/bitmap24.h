@@ -23,9 +23,12 @@ constexpr std::uint8_t BlueOf(Colour c) { return static_cast<std::uint8_t>(c >> 
 class Bitmap24
 {
 public:
+    // Larger than any screen the program draws on; guards allocations sized from file headers.
+    static constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+
     Bitmap24() = default;
 
-    // A blank (black) picture; none when a size is not positive or the picture would be absurdly large.
+    // A blank (black) picture; none when a size is not positive or larger than kMaxPixels.
     static std::optional<Bitmap24> Create(int width, int height);
 
     int Width() const { return width_; }

@@ -13,6 +13,13 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
         return std::nullopt;
     }
     std::vector<std::uint8_t> data;
+    // Read straight into place when the size is known: chunk by chunk took twice as long for a large picture.
+    const std::int64_t size = FileSize(path);
+    if (size > 0) {
+        data.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
+        data.resize(static_cast<std::size_t>(in.gcount()));
+    }
     char buffer[65536];
     while (in) {
         in.read(buffer, sizeof buffer);

@@ -1,6 +1,11 @@
 #include "commands.h"
 
+#include "core/bmp_file.h"
+#include "core/picture.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 int PictureCommand(ToolArgs args)
 {
@@ -8,6 +13,17 @@ int PictureCommand(ToolArgs args)
         std::fprintf(stderr, "fenwarde-tool picture: expected IN OUT.bmp\n");
         return 2;
     }
-    std::fprintf(stderr, "fenwarde-tool picture: not available yet\n");
-    return 1;
+    const std::filesystem::path in(args[0]);
+    const std::filesystem::path out(args[1]);
+    std::string why;
+    const std::optional<core::Bitmap24> picture = core::ReadPicture(in, core::JpegPerformance::BestQuality, &why);
+    if (!picture) {
+        std::fprintf(stderr, "fenwarde-tool picture: %s: %s\n", in.string().c_str(), why.c_str());
+        return 1;
+    }
+    if (!core::WriteBmp24(out, *picture)) {
+        std::fprintf(stderr, "fenwarde-tool picture: cannot write %s\n", out.string().c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -1,0 +1,98 @@
+#include "core/picture.h"
+
+#include "core/bmp_file.h"
+#include "core/file_io.h"
+#include "core/text.h"
+
+#include <cstring>
+#include <utility>
+
+namespace core {
+
+namespace {
+
+// A 32-bit BMP at the largest picture size, with room for its headers; anything longer is not a picture.
+constexpr std::int64_t kMaxPictureFileBytes = Bitmap24::kMaxPixels * 4 + 64 * 1024;
+
+std::optional<Bitmap24> Load(const std::filesystem::path& path, int maxWidth, int maxHeight,
+                             JpegPerformance performance)
+{
+    std::optional<Bitmap24> picture = ReadPicture(path, performance);
+    if (!picture) {
+        return std::nullopt;
+    }
+    return CutPicture(std::move(*picture), maxWidth, maxHeight);
+}
+
+} // namespace
+
+bool IsJpegFileName(const std::filesystem::path& path)
+{
+    const std::string extension = path.extension().string();
+    return EqualsNoCase(extension, ".jpg") || EqualsNoCase(extension, ".jpeg");
+}
+
+std::optional<Bitmap24> ReadPicture(const std::filesystem::path& path, JpegPerformance performance, std::string* why)
+{
+    const std::int64_t size = FileSize(path);
+    if (size < 0) {
+        if (why != nullptr) {
+            *why = "no such file";
+        }
+        return std::nullopt;
+    }
+    if (size > kMaxPictureFileBytes) {
+        if (why != nullptr) {
+            *why = "file too large for a picture";
+        }
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::uint8_t>> file = ReadWholeFile(path);
+    if (!file) {
+        if (why != nullptr) {
+            *why = "cannot read the file";
+        }
+        return std::nullopt;
+    }
+    if (IsJpegFileName(path)) {
+        return DecodeJpeg(*file, performance, why);
+    }
+    std::optional<BmpFile> bmp = BmpFile::Parse(std::move(*file), why);
+    if (!bmp) {
+        return std::nullopt;
+    }
+    std::optional<Bitmap24> picture = bmp->ToBitmap24();
+    if (!picture && why != nullptr) {
+        *why = "picture cannot be held in memory";
+    }
+    return picture;
+}
+
+Bitmap24 CutPicture(Bitmap24 picture, int maxWidth, int maxHeight)
+{
+    const int width = (maxWidth > 0 && picture.Width() > maxWidth) ? maxWidth : picture.Width();
+    const int height = (maxHeight > 0 && picture.Height() > maxHeight) ? maxHeight : picture.Height();
+    if (width == picture.Width() && height == picture.Height()) {
+        return picture;
+    }
+    std::optional<Bitmap24> cut = Bitmap24::Create(width, height);
+    if (!cut) {
+        return picture;
+    }
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(cut->Row(y), picture.Row(y), static_cast<std::size_t>(width) * 3);
+    }
+    return std::move(*cut);
+}
+
+std::optional<Bitmap24> LoadSkinPicture(const std::filesystem::path& path, int maxWidth, int maxHeight)
+{
+    return Load(path, maxWidth, maxHeight, JpegPerformance::BestSpeed);
+}
+
+std::optional<Bitmap24> LoadPicture(const std::filesystem::path& path, int maxWidth, int maxHeight)
+{
+    return Load(path, maxWidth, maxHeight, JpegPerformance::BestQuality);
+}
+
+} // namespace core
