@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -192,6 +193,42 @@ TEST_F(DispatchTest, DuplicateNamesAreAllLiveButOnlyTheFirstIsFound)
     twins->MouseEvent(45, 15, false, true);
     EXPECT_EQ(notices, std::vector<std::string>{"Twin"});
     EXPECT_EQ(twins->FindButton("twin"), nullptr);
+}
+
+TEST_F(DispatchTest, OperationsOnNamesTheSkinLacksDoNothing)
+{
+    const core::Bitmap24 before = skin->Canvas().Surface();
+    const std::vector<std::function<void(TSkin&)>> operations = {
+        [](TSkin& s) { s.SetCaption("btn", "x"); },
+        [](TSkin& s) { s.SetCaptionStyle("Nope", "x", 0, skin::FontRecord{}, true, true, true); },
+        [](TSkin& s) { s.SetHint("Nope", "x", true, false); },
+        [](TSkin& s) {
+            s.SetEnabled({"Nope", "Btn "}, false);
+        },
+        [](TSkin& s) { s.SetVisible("Nope", false); },
+        [](TSkin& s) { s.SetChecked("Nope", true); },
+        [](TSkin& s) { s.SetTextColour("Nope", 0xFF, true); },
+        [](TSkin& s) { s.SetBackColour("Nope", 0xFF, true); },
+        [](TSkin& s) { s.MakeGroupMember("Nope", 1, false); },
+        [](TSkin& s) { s.LinkCompanion("Btn", "Nope", false, true, true); },
+        [](TSkin& s) { s.MakeSpinBox("Nope", 0, 9, 1, true, ""); },
+        [](TSkin& s) { s.SetSpinValue("Nope", 3, ""); },
+        [](TSkin& s) { s.MakeSlider("Nope", 0, 9, 1, false, true, false, 0, 0, 0, 0, false); },
+        [](TSkin& s) { s.SetSliderPosition("Btn", 3); },
+        [](TSkin& s) { s.SetPercentValue("Nope", 3); },
+        [](TSkin& s) { s.SetColour("Nope", 0xFF, 255, true); },
+        [](TSkin& s) { s.ShowPicture("Btn", "/", "x.bmp"); },
+        [](TSkin& s) { s.RedrawButtons("Nope", true); },
+    };
+    for (const auto& operation : operations) {
+        operation(*skin);
+    }
+    EXPECT_EQ(skin->Canvas().Surface(), before);
+    EXPECT_FALSE(skin->IsChecked("Nope"));
+    EXPECT_FALSE(skin->IsLive("Nope"));
+    EXPECT_FALSE(skin->IsMouseOnButton("Nope"));
+    EXPECT_TRUE(skin->IsLive("Btn"));
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(DispatchTest, HandCursorOverLiveElementsOnly)
