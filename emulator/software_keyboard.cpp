@@ -213,6 +213,11 @@ void SoftwareKeyboard::Acknowledge(std::uint8_t command)
     if (!acknowledging_ || (silentCommand_ && *silentCommand_ == command)) {
         return;
     }
+    // The greeting is answered with the state report: its first byte is the greeting's number.
+    if (command == static_cast<std::uint8_t>(proto::Command::Greet)) {
+        SendStateReport();
+        return;
+    }
     Send({proto::kCommandReportId, command});
 }
 
@@ -265,6 +270,9 @@ std::optional<std::vector<std::uint8_t>> SoftwareKeyboard::FeatureContent(std::u
     }
     switch (static_cast<Feature>(reportId)) {
     case Feature::Description: {
+        if (descriptionAnswer_) {
+            return std::vector<std::uint8_t>(descriptionAnswer_->begin(), descriptionAnswer_->end());
+        }
         std::vector<std::uint8_t> description(proto::kDescriptionLength, 0);
         description[proto::kDescRowsOffset] = static_cast<std::uint8_t>(layout_.rows);
         description[proto::kDescColumnsOffset] = static_cast<std::uint8_t>(layout_.columns);
@@ -291,7 +299,7 @@ std::optional<std::vector<std::uint8_t>> SoftwareKeyboard::FeatureContent(std::u
     }
     case Feature::Memory: {
         std::vector<std::uint8_t> answer(proto::kMemoryTransferLength, 0);
-        core::WriteU16(answer, proto::kMemoryAddressOffset, readAddress_);
+        core::WriteU16(answer, proto::kMemoryAddressOffset, memoryAnswerAddress_.value_or(readAddress_));
         core::WriteU16(answer, proto::kMemoryLengthOffset, readLength_);
         std::copy_n(memory_.begin() + readAddress_, readLength_, answer.begin() + proto::kMemoryDataOffset);
         return answer;

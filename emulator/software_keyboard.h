@@ -108,6 +108,13 @@ public:
     // Memory status reads 0 this many times after each request before it reads done.
     void SetStatusBusyReads(int reads) { statusBusyReads_ = reads; }
     void SetHardwareFault(bool on) { hardwareFault_ = on; }
+    // Feature 16 answers these bytes instead of the keyboard's own description (none: its own again).
+    void SetDescriptionAnswer(std::optional<std::array<std::uint8_t, device::protocol::kDescriptionLength>> bytes)
+    {
+        descriptionAnswer_ = bytes;
+    }
+    // The answer to a memory read names this address instead of the one asked for; the data stays right.
+    void SetMemoryAnswerAddress(std::optional<std::uint16_t> address) { memoryAnswerAddress_ = address; }
     // The answer to feature reportId carries answeredId in byte 0 (for every report when reportId is empty).
     void SetForeignAnswer(std::optional<std::uint8_t> reportId, std::uint8_t answeredId);
     void ClearForeignAnswer() { foreignAnswer_.reset(); }
@@ -170,6 +177,8 @@ private:
     bool statusNeverReady_ = false;
     int statusBusyReads_ = 0;
     bool hardwareFault_ = false;
+    std::optional<std::array<std::uint8_t, device::protocol::kDescriptionLength>> descriptionAnswer_;
+    std::optional<std::uint16_t> memoryAnswerAddress_;
     std::optional<ForeignAnswer> foreignAnswer_;
     int unplugCountdown_ = 0;
     std::chrono::microseconds latency_{0};

@@ -1,14 +1,14 @@
+#include "tests/support/temp_folder.h"
+
 #include "core/file_io.h"
 #include "device/model/profile_store.h"
 #include "device/vq47/vq47_description.h"
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace device {
@@ -17,25 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kRecordSize = 277535;
-
-// A fresh configuration folder per test.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        static std::atomic<int> counter{0};
-        path_ =
-            fs::temp_directory_path() / ("fw_profiles_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
@@ -186,7 +167,7 @@ TEST(ProfileRecordAccess, KeyIndicesOutsideTheModelGiveNothing)
 class ProfileFiles : public ::testing::Test
 {
 protected:
-    TempFolder folder;
+    fwtest::TempFolder folder{"fw-profiles"};
     ProfileStore store{kVq47Description, folder.Path()};
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/firmware_image.h"
 #include "device/model_table.h"
 #include "device/protocol.h"
 
@@ -33,6 +34,7 @@ struct ModelDescription
     std::string_view profileFileTitle;
     std::uint16_t minFirmwareVersion;
     std::uint16_t maxFirmwareVersion;
+    const FirmwareModel* firmware;
 
     // Picture element painted with indicator byte i of the LED snapshot; empty when the byte is not shown.
     std::array<std::string_view, protocol::kIndicatorCount> indicatorElements;

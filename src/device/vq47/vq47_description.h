@@ -25,6 +25,7 @@ inline constexpr ModelDescription kVq47Description{
     .profileFileTitle = "Norvaltide Fenwarde Profile",
     .minFirmwareVersion = 1,
     .maxFirmwareVersion = 153,
+    .firmware = &kVq47Firmware,
     .indicatorElements = {"STATE_LED_NUM_LOCK", "STATE_LED_CAPS_LOCK", "STATE_LED_SCROLL_LOCK", "STATE_LED_WIN_LOCK",
                           "STATE_LED_BTL"},
     .keyOpacity = {0, 60, 80, 100, 120},

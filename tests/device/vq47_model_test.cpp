@@ -1,0 +1,1030 @@
+#include "tests/support/fake_device_services.h"
+#include "tests/support/temp_folder.h"
+
+#include "core/checksum.h"
+#include "core/file_io.h"
+#include "device/model/keyboard_model.h"
+#include "device/model/performance.h"
+#include "device/protocol.h"
+#include "device/vq47/class_device_vq47.h"
+#include "device/vq47/vq47_description.h"
+#include "emulator/emulated_hid.h"
+#include "emulator/software_keyboard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace device {
+namespace {
+
+using emulator::LoggedReport;
+using emulator::SoftwareKeyboard;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// Where the VQ47's blocks lie in its settings memory and in its profile record.
+struct Block
+{
+    std::uint16_t address;
+    std::size_t size;
+    std::size_t recordOffset;
+};
+constexpr Block kState{0x0000, 27, 249020};
+constexpr Block kPalettes{0x0100, 74, 277241};
+constexpr Block kCustomKeys{0x0200, 210, 277315};
+constexpr Block kColourMaps{0x0300, 5 * 314, 275671};
+constexpr Block kKeyActions{0x0A00, 104 * 256, 249047};
+constexpr Block kBlocks[] = {kState, kPalettes, kCustomKeys, kColourMaps, kKeyActions};
+constexpr std::size_t kMemorySize = 0x0A00 + 104 * 256;
+
+// The keyboard memory that holds a profile's blocks.
+std::vector<std::uint8_t> MemoryOf(const ModelProfile& profile)
+{
+    std::vector<std::uint8_t> memory(kMemorySize, 0);
+    for (const Block& block : kBlocks) {
+        std::copy_n(profile.Bytes().begin() + static_cast<std::ptrdiff_t>(block.recordOffset), block.size,
+                    memory.begin() + block.address);
+    }
+    return memory;
+}
+
+std::vector<std::uint8_t> BlockOf(core::Bytes memory, const Block& block)
+{
+    return {memory.begin() + block.address, memory.begin() + block.address + static_cast<std::ptrdiff_t>(block.size)};
+}
+
+std::vector<std::uint8_t> RecordBlockOf(const ModelProfile& profile, const Block& block)
+{
+    const auto from = profile.Bytes().begin() + static_cast<std::ptrdiff_t>(block.recordOffset);
+    return {from, from + static_cast<std::ptrdiff_t>(block.size)};
+}
+
+// A keyboard picture that records what it was asked to show.
+class RecordingView final : public ModelView
+{
+public:
+    bool HasKeyboardPicture() const override { return picture; }
+    bool PagesShown() const override { return shown; }
+    bool IsLeftButtonDown() const override { return leftButton; }
+    void ShowLedPicture(const LedPicture& led) override
+    {
+        ++paints;
+        last = led;
+    }
+    void RefreshPages(int which) override { refreshed.push_back(which); }
+    void KeySelectionChanged() override { ++selectionChanges; }
+
+    bool picture = true;
+    bool shown = true;
+    bool leftButton = false;
+    int paints = 0;
+    LedPicture last;
+    std::vector<int> refreshed;
+    int selectionChanges = 0;
+};
+
+// One VQ47 model object with its own configuration folder, an emulated controller and one software keyboard,
+// wired as the main window wires them.
+class Vq47ModelTest : public testing::Test
+{
+protected:
+    Vq47ModelTest() : controller(services.Loop())
+    {
+        services.configFolder = folder.Path();
+        services.SetHid(&controller);
+    }
+
+    // Makes the model object (reading the configuration folder as it stands).
+    void Create()
+    {
+        model = std::make_unique<TClassDeviceVQ47_1>(services);
+        model->SetView(&view);
+        services.SetModels({model.get()});
+        events = std::make_unique<fake::ModelTableEvents>(std::vector<TClassDevice*>{model.get()});
+        controller.SetEvents(events.get());
+    }
+
+    void Attach()
+    {
+        if (!model) {
+            Create();
+        }
+        controller.Plug(keyboard);
+        services.Drain();
+        ASSERT_TRUE(model->IsOpen());
+    }
+
+    // A keyboard whose memory holds the factory profile's blocks: nothing to adopt, nothing to write.
+    void AttachInStep()
+    {
+        ASSERT_TRUE(keyboard->SetMemory(MemoryOf(ModelProfile::Factory(kVq47Description, 0))));
+        Attach();
+        keyboard->ClearLog();
+    }
+
+    // Lets timers and queued reports run for a while.
+    void RunFor(milliseconds time)
+    {
+        const std::uint64_t end = services.Clock().Microseconds() + static_cast<std::uint64_t>(time.count()) * 1000;
+        while (services.Clock().Microseconds() < end) {
+            services.PumpEvents(microseconds(end - services.Clock().Microseconds()));
+        }
+        services.Drain();
+    }
+
+    std::vector<std::uint8_t> Commands() const
+    {
+        std::vector<std::uint8_t> commands;
+        for (const LoggedReport& report : keyboard->Log()) {
+            if (report.kind == LoggedReport::Kind::Output) {
+                commands.push_back(report.bytes[protocol::kCommandOffset]);
+            }
+        }
+        return commands;
+    }
+    std::vector<std::vector<std::uint8_t>> Reports(LoggedReport::Kind kind, protocol::Feature id) const
+    {
+        std::vector<std::vector<std::uint8_t>> reports;
+        for (const LoggedReport& report : keyboard->Log()) {
+            if (report.kind == kind && report.bytes[0] == protocol::Id(id)) {
+                reports.push_back(report.bytes);
+            }
+        }
+        return reports;
+    }
+    std::vector<std::vector<std::uint8_t>> Sets(protocol::Feature id) const
+    {
+        return Reports(LoggedReport::Kind::SetFeature, id);
+    }
+    // The address of every memory chunk written, in order.
+    std::vector<std::uint16_t> WrittenAddresses() const
+    {
+        std::vector<std::uint16_t> addresses;
+        for (const auto& report : Sets(protocol::Feature::Memory)) {
+            addresses.push_back(core::ReadU16(report, 1));
+        }
+        return addresses;
+    }
+    // The kinds of report in the log: 'O' command (with its number), 'S' set feature, 'G' get feature.
+    std::vector<std::pair<char, int>> Sequence() const
+    {
+        std::vector<std::pair<char, int>> sequence;
+        for (const LoggedReport& report : keyboard->Log()) {
+            switch (report.kind) {
+            case LoggedReport::Kind::Output:
+                sequence.emplace_back('O', report.bytes[protocol::kCommandOffset]);
+                break;
+            case LoggedReport::Kind::SetFeature:
+                sequence.emplace_back('S', report.bytes[0]);
+                break;
+            case LoggedReport::Kind::GetFeature:
+                sequence.emplace_back('G', report.bytes[0]);
+                break;
+            }
+        }
+        return sequence;
+    }
+
+    fwtest::TempFolder folder{"fw-vq47"};
+    fake::FakeDeviceServices services;
+    emulator::EmulatedHidController controller;
+    RecordingView view;
+    std::unique_ptr<TClassDeviceVQ47_1> model;
+    std::unique_ptr<fake::ModelTableEvents> events;
+    std::shared_ptr<SoftwareKeyboard> keyboard = std::make_shared<SoftwareKeyboard>(ModelKind::Vq47);
+};
+
+// ---- Attach --------------------------------------------------------------------------------------------------------
+
+TEST_F(Vq47ModelTest, AttachGreetsReadsTheDescriptionAndTheWholeMemory)
+{
+    ASSERT_TRUE(keyboard->SetMemory(MemoryOf(ModelProfile::Factory(kVq47Description, 0))));
+    Create();
+    keyboard->ClearLog();
+    Attach();
+
+    EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{1, 1, 35, 1}));
+    const auto gets = Sequence();
+    // The description: 16, then the key map, the LED snapshot and the second map.
+    const std::vector<std::pair<char, int>> description = {{'G', 16}, {'G', 17}, {'G', 19}, {'G', 18}};
+    EXPECT_TRUE(std::search(gets.begin(), gets.end(), description.begin(), description.end()) != gets.end());
+
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> requests;
+    for (const auto& report : Sets(protocol::Feature::MemoryReadRequest)) {
+        requests.emplace_back(core::ReadU16(report, 1), core::ReadU16(report, 3));
+    }
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> expected = {{0x0000, 27}, {0x0100, 74}, {0x0200, 210}};
+    for (int chunk = 0; chunk < 6; ++chunk) {
+        expected.emplace_back(0x0300 + 256 * chunk, 256);
+    }
+    expected.emplace_back(0x0300 + 6 * 256, 1570 - 6 * 256);
+    for (int key = 0; key < 104; ++key) {
+        expected.emplace_back(0x0A00 + 256 * key, 256);
+    }
+    EXPECT_EQ(requests, expected);
+    EXPECT_TRUE(Sets(protocol::Feature::Memory).empty());
+    EXPECT_TRUE(model->DataLoaded());
+    EXPECT_TRUE(model->DescriptionValid());
+    EXPECT_FALSE(model->HardwareFault());
+    EXPECT_EQ(model->Matrix().rows, 8);
+    EXPECT_EQ(model->Matrix().columns, 13);
+}
+
+TEST_F(Vq47ModelTest, AKeyboardWithValidMemoryIsAdoptedIntoTheActiveProfileAndSaved)
+{
+    ModelProfile mine = ModelProfile::Factory(kVq47Description, 0);
+    mine.SetState(state_byte::kEffect, 13);
+    mine.SetPaletteColour(0, 2, core::MakeColour(1, 2, 3));
+    mine.UpdateBlockChecksums();
+    ASSERT_TRUE(keyboard->SetMemory(MemoryOf(mine)));
+    Attach();
+
+    EXPECT_EQ(model->Profile(0)->State(state_byte::kEffect), 13);
+    EXPECT_EQ(model->Profile(0)->PaletteColour(0, 2), core::MakeColour(1, 2, 3));
+    const auto commands = Commands();
+    EXPECT_TRUE(std::find(commands.begin(), commands.end(), 2) == commands.end()) << "nothing is written";
+    const auto file = ProfileStore::ReadProfileFile(kVq47Description, model->ProfileFileName(0));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(RecordBlockOf(*file, kState), BlockOf(keyboard->Memory(), kState));
+    EXPECT_EQ(RecordBlockOf(*file, kPalettes), BlockOf(keyboard->Memory(), kPalettes));
+}
+
+TEST_F(Vq47ModelTest, AKeyboardWithABadChecksumIsRewrittenFromTheActiveProfile)
+{
+    using emulator::MemoryBlock;
+    const struct
+    {
+        MemoryBlock block;
+        std::size_t index;
+    } cases[] = {{MemoryBlock::State, 0},
+                 {MemoryBlock::Palette, 0},
+                 {MemoryBlock::CustomKeys, 0},
+                 {MemoryBlock::ColourMap, 3},
+                 {MemoryBlock::KeyAction, 77}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.block));
+        // The active profile's file has its own palette; the keyboard has the factory's.
+        Create();
+        model->Profile(0)->SetPaletteColour(0, 0, core::MakeColour(1, 2, 3));
+        model->SaveProfiles(0);
+        ASSERT_TRUE(keyboard->SetMemory(MemoryOf(ModelProfile::Factory(kVq47Description, 0))));
+        keyboard->CorruptChecksum(c.block, c.index);
+        Create();
+        keyboard->ClearLog();
+        Attach();
+        const auto commands = Commands();
+        ASSERT_TRUE(std::find(commands.begin(), commands.end(), 2) != commands.end());
+        EXPECT_EQ(commands.back(), 1);
+        // The keyboard holds the active profile's blocks again, all of them valid.
+        EXPECT_EQ(std::vector<std::uint8_t>(keyboard->Memory().begin(), keyboard->Memory().end()),
+                  MemoryOf(*model->Profile(0)));
+        EXPECT_TRUE(ImageChecksumsValid(kVq47Description, model->Profile(0)->Image()));
+        EXPECT_EQ(BlockOf(keyboard->Memory(), kPalettes)[0], 1) << "the profile's palette was written";
+        controller.Unplug(*keyboard);
+        services.Drain();
+    }
+}
+
+TEST_F(Vq47ModelTest, ActionsTheMenuDoesNotKnowAreReplacedAndWrittenBack)
+{
+    // The software keyboard leaves the factory with empty key actions: every key becomes "Button off".
+    Attach();
+    const auto addresses = WrittenAddresses();
+    ASSERT_EQ(addresses.size(), 104u);
+    EXPECT_EQ(addresses.front(), 0x0A00);
+    EXPECT_EQ(addresses.back(), 0x0A00 + 103 * 256);
+    const core::Bytes entry = core::Bytes(keyboard->Memory()).subspan(0x0A00 + 5 * 256, 256);
+    EXPECT_EQ(entry[0], 7);
+    EXPECT_EQ(entry[1], 77);
+    EXPECT_TRUE(core::HasValidChecksum16(0x8BAE, entry, 254));
+    EXPECT_EQ(model->Profile(0)->KeyRecord(5)->Action().NameRow(), 77);
+}
+
+TEST_F(Vq47ModelTest, AMacroReadBackFromTheKeyboardIsHandedToTheMacroStore)
+{
+    ModelProfile mine = ModelProfile::Factory(kVq47Description, 0);
+    KeyAction macro(ActionKind::Macro, 7, 1, std::vector<MacroEvent>{KeyEvent(false, 0, 4), KeyEvent(true, 0, 4)});
+    std::copy(macro.Bytes().begin(), macro.Bytes().end(), mine.KeyActionEntry(9).begin());
+    mine.UpdateBlockChecksums();
+    ASSERT_TRUE(keyboard->SetMemory(MemoryOf(mine)));
+    services.onAdoptMacro = [](ButtonRecord& record) { record.SetName("Adopted"); };
+    Attach();
+    ASSERT_EQ(services.adoptedMacros.size(), 1u);
+    EXPECT_EQ(services.adoptedMacros[0].Action(), macro);
+    EXPECT_EQ(model->Profile(0)->KeyRecord(9)->Name(), "Adopted");
+    EXPECT_EQ(model->Profile(0)->KeyRecord(9)->Action(), macro);
+}
+
+TEST_F(Vq47ModelTest, UnplugDuringAttachLeavesACleanState)
+{
+    for (int transfer : {1, 3, 8, 40, 200}) {
+        SCOPED_TRACE(transfer);
+        keyboard->UnplugDuringTransfer(transfer);
+        if (!model) {
+            Create();
+        }
+        controller.Plug(keyboard);
+        services.Drain();
+        EXPECT_FALSE(model->IsOpen());
+        EXPECT_FALSE(model->DataLoaded());
+        EXPECT_FALSE(model->DescriptionValid());
+        EXPECT_EQ(model->LiveFlags(), 0);
+        EXPECT_FALSE(model->LiveActive());
+        EXPECT_EQ(model->WriteDepth(), 0);
+        EXPECT_EQ(services.LockCount(), 0);
+        // The next attach starts from scratch and works.
+        controller.Plug(keyboard);
+        services.Drain();
+        EXPECT_TRUE(model->IsOpen());
+        EXPECT_TRUE(model->DataLoaded());
+        EXPECT_TRUE(model->DescriptionValid());
+        controller.Unplug(*keyboard);
+        services.Drain();
+    }
+}
+
+TEST_F(Vq47ModelTest, AttachGivesTheDesktopTheActiveProfilesRepeatForGood)
+{
+    Create();
+    model->Profile(0)->SetRepeatDelay(3);
+    model->Profile(0)->SetRepeatRate(0);
+    model->SaveProfiles(0);
+    AttachInStep();
+    ASSERT_FALSE(services.keyRepeat.Calls().empty());
+    const auto& call = services.keyRepeat.Calls().back();
+    EXPECT_EQ(call.settings, (platform::KeyRepeatSettings{1000, 400}));
+    EXPECT_TRUE(call.permanent);
+}
+
+TEST_F(Vq47ModelTest, AnUnsupportedKeyboardIsNeitherReadNorWritten)
+{
+    keyboard->SetVersionNumber(154);
+    Create();
+    keyboard->ClearLog();
+    Attach();
+    EXPECT_TRUE(keyboard->Log().empty());
+    EXPECT_TRUE(model->DataLoaded());
+    model->Apply(true);
+    model->SetBrightness(1);
+    EXPECT_TRUE(keyboard->Log().empty());
+}
+
+TEST_F(Vq47ModelTest, TheDescriptionDecidesWhatIsRead)
+{
+    using Description = std::array<std::uint8_t, protocol::kDescriptionLength>;
+    struct Case
+    {
+        const char* what;
+        Description bytes;
+        bool valid;
+        bool fault;
+        int rows;
+        int columns;
+    };
+    const Case cases[] = {
+        {"own geometry", {0, 0, 8, 13, 1, 1, 0x00}, true, false, 8, 13},
+        // More rows than the keyboard can have are taken as 8 (what this keyboard answers for).
+        {"clamped", {0, 0, 200, 13, 1, 1, 0x00}, true, false, 8, 13},
+        {"too wide", {0, 0, 8, 40, 1, 1, 0x00}, false, false, 0, 0},
+        {"no rows", {0, 0, 0, 13, 1, 1, 0x00}, false, false, 0, 0},
+        {"no second columns", {0, 0, 8, 13, 1, 0, 0x00}, false, false, 0, 0},
+        {"flags 0x81", {0, 0, 8, 13, 1, 1, 0x81}, true, false, 8, 13},
+        {"flags 0x80", {0, 0, 8, 13, 1, 1, 0x80}, true, true, 8, 13},
+    };
+    ASSERT_TRUE(keyboard->SetMemory(MemoryOf(ModelProfile::Factory(kVq47Description, 0))));
+    Create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keyboard->SetDescriptionAnswer(c.bytes);
+        keyboard->ClearLog();
+        controller.Plug(keyboard);
+        services.Drain();
+        EXPECT_EQ(model->DescriptionValid(), c.valid);
+        EXPECT_EQ(model->HardwareFault(), c.fault);
+        EXPECT_EQ(model->Matrix().rows, c.rows);
+        EXPECT_EQ(model->Matrix().columns, c.columns);
+        if (!c.valid) {
+            const core::Bytes keyMap = model->KeyMap();
+            EXPECT_TRUE(std::all_of(keyMap.begin(), keyMap.end(), [](std::uint8_t v) { return v == 0; }))
+                << "no key can be selected";
+            EXPECT_FALSE(model->KeyColour(0, 40).has_value());
+        }
+        // A keyboard with a hardware fault is neither read nor written.
+        EXPECT_EQ(Sets(protocol::Feature::MemoryReadRequest).empty(), c.fault);
+        keyboard->ClearLog();
+        model->SetBrightness(4);
+        EXPECT_EQ(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::LedSnapshot).empty(), !c.valid)
+            << "the preview needs a description";
+        model->Current().SetState(state_byte::kEffect, static_cast<std::uint8_t>(model->Current().State(8) + 1));
+        model->Apply(true);
+        EXPECT_EQ(Sets(protocol::Feature::Memory).empty(), c.fault);
+        controller.Unplug(*keyboard);
+        services.Drain();
+    }
+}
+
+TEST_F(Vq47ModelTest, AReadAnswerNamingAnotherAddressIsTakenAsIs)
+{
+    AttachInStep();
+    keyboard->SetMemoryAnswerAddress(0x1234);
+    std::array<std::uint8_t, 74> palettes{};
+    ASSERT_TRUE(model->ReadMemory(0x0100, palettes.size(), palettes));
+    EXPECT_EQ(std::vector<std::uint8_t>(palettes.begin(), palettes.end()), BlockOf(keyboard->Memory(), kPalettes));
+}
+
+// ---- Full write --------------------------------------------------------------------------------------------------
+
+TEST_F(Vq47ModelTest, ApplyOfAnUnchangedProfileWritesNoBlock)
+{
+    AttachInStep();
+    model->Apply(true);
+    EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{1, 2, 7, 1}));
+    EXPECT_TRUE(Sets(protocol::Feature::Memory).empty());
+    EXPECT_EQ(services.LockCount(), 0);
+}
+
+TEST_F(Vq47ModelTest, ApplyWritesEveryChangedBlockInOrder)
+{
+    AttachInStep();
+    ModelProfile& current = model->Current();
+    current.SetState(state_byte::kEffect, 9);
+    current.SetPaletteColour(2, 7, core::MakeColour(9, 9, 9));
+    core::WriteU16(current.CustomKeyBlock(), 2 * 4, 0x0004);
+    current.SetMapColour(1, 3, core::MakeColour(0, 0, 1));
+    current.SetMapColour(4, 3, core::MakeColour(0, 0, 1));
+    ButtonRecord record = *current.KeyRecord(100);
+    KeyAction action = record.Action();
+    action.SetRepeat(3);
+    record.SetAction(action);
+    current.SetKeyRecord(100, record);
+    model->Apply(true);
+
+    EXPECT_EQ(WrittenAddresses(),
+              (std::vector<std::uint16_t>{0x0000, 0x0100, 0x0200, 0x0300 + 314, 0x0300 + 314 + 256, 0x0300 + 4 * 314,
+                                          0x0300 + 4 * 314 + 256, 0x0A00 + 100 * 256}));
+    const auto commands = Commands();
+    EXPECT_EQ(commands.front(), 1);
+    EXPECT_EQ(commands[1], 2);
+    EXPECT_EQ(commands[commands.size() - 2], 7);
+    EXPECT_EQ(commands.back(), 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(keyboard->Memory().begin(), keyboard->Memory().end()),
+              MemoryOf(model->Current()));
+    EXPECT_TRUE(ImageChecksumsValid(kVq47Description, model->Current().Image()));
+    // Writing makes what was written the keyboard's image: a second Apply writes nothing.
+    keyboard->ClearLog();
+    model->Apply(true);
+    EXPECT_TRUE(Sets(protocol::Feature::Memory).empty());
+}
+
+TEST_F(Vq47ModelTest, MemoryChunksCarryAddressLengthAndData)
+{
+    AttachInStep();
+    model->Current().SetMapColour(2, 0, core::MakeColour(0x11, 0x22, 0x33));
+    model->Apply(true);
+    const auto chunks = Sets(protocol::Feature::Memory);
+    ASSERT_EQ(chunks.size(), 2u);
+    for (const auto& chunk : chunks) {
+        EXPECT_EQ(chunk.size(), 261u);
+    }
+    EXPECT_EQ(core::ReadU16(chunks[0], 1), 0x0300 + 2 * 314);
+    EXPECT_EQ(core::ReadU16(chunks[0], 3), 256);
+    EXPECT_EQ(core::ReadU16(chunks[1], 1), 0x0300 + 2 * 314 + 256);
+    EXPECT_EQ(core::ReadU16(chunks[1], 3), 314 - 256);
+    EXPECT_EQ(chunks[0][5], 0x11);
+    EXPECT_EQ(chunks[0][5 + 104], 0x22);
+    EXPECT_EQ(chunks[0][5 + 208], 0x33);
+}
+
+TEST_F(Vq47ModelTest, AStateReportDuringAFullWriteWithTheSameBytesChangesNothing)
+{
+    AttachInStep();
+    model->Current().SetPaletteColour(0, 0, core::MakeColour(1, 1, 1));
+    // Something in every map, so that the write lasts.
+    for (int map = 0; map < 5; ++map) {
+        model->Current().SetMapColour(map, 100, core::MakeColour(0, 1, 0));
+    }
+    services.At(milliseconds(10), [this] { keyboard->SendStateReport(); });
+    model->Apply(true);
+    const auto addresses = WrittenAddresses();
+    EXPECT_EQ(std::count(addresses.begin(), addresses.end(), 0x0000), 0);
+    EXPECT_EQ(Commands().back(), 1);
+}
+
+TEST_F(Vq47ModelTest, AStateReportDuringAFullWriteWithOtherBytesWritesTheStateAgainBeforeTheEnd)
+{
+    AttachInStep();
+    model->Current().SetState(state_byte::kBrightness, 1);
+    // Something in every map, so that the write lasts.
+    for (int map = 0; map < 5; ++map) {
+        model->Current().SetMapColour(map, 100, core::MakeColour(0, 1, 0));
+    }
+    // The keyboard still shows its old brightness while the write runs.
+    services.At(milliseconds(10), [this] { keyboard->SendStateReport(); });
+    model->Apply(true);
+    const auto sequence = Sequence();
+    std::vector<std::size_t> stateWrites;
+    std::size_t endWrite = 0;
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        if (sequence[i] == std::pair<char, int>{'O', 7}) {
+            endWrite = i;
+        }
+    }
+    const auto& log = keyboard->Log();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].kind == LoggedReport::Kind::SetFeature && log[i].bytes[0] == 65 &&
+            core::ReadU16(log[i].bytes, 1) == 0) {
+            stateWrites.push_back(i);
+        }
+    }
+    ASSERT_EQ(stateWrites.size(), 2u);
+    EXPECT_LT(stateWrites[1], endWrite);
+    EXPECT_GT(stateWrites[1], stateWrites[0] + 1);
+    EXPECT_EQ(model->Current().State(state_byte::kBrightness), 1) << "the report did not overwrite the profile";
+    EXPECT_EQ(keyboard->Memory()[2], 1);
+}
+
+TEST_F(Vq47ModelTest, AFailedChunkStopsTheBlocksAfterIt)
+{
+    AttachInStep();
+    model->Current().SetMapColour(1, 0, core::MakeColour(1, 0, 0));
+    model->Current().SetMapColour(3, 0, core::MakeColour(1, 0, 0));
+    ButtonRecord record = *model->Current().KeyRecord(0);
+    KeyAction action = record.Action();
+    action.SetRepeat(2);
+    record.SetAction(action);
+    model->Current().SetKeyRecord(0, record);
+    keyboard->SetStatusNeverReady(true);
+    model->Apply(true);
+    // Map 1's first chunk never reports done: maps 3 and the key actions are not tried.
+    EXPECT_EQ(WrittenAddresses(), (std::vector<std::uint16_t>{0x0300 + 314}));
+    EXPECT_EQ(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::MemoryStatus).size(), 500u);
+    const auto commands = Commands();
+    EXPECT_EQ(commands[commands.size() - 2], 7);
+    // The profile counts as written all the same: the next Apply writes nothing.
+    keyboard->SetStatusNeverReady(false);
+    keyboard->ClearLog();
+    model->Apply(true);
+    EXPECT_TRUE(WrittenAddresses().empty());
+}
+
+TEST_F(Vq47ModelTest, ARefusedBeginWriteWritesNoBlockButSavesTheFiles)
+{
+    AttachInStep();
+    model->Current().SetName("Saved anyway");
+    model->Current().SetState(state_byte::kEffect, 1);
+    keyboard->SetSilentCommand(2);
+    model->Apply(true);
+    EXPECT_TRUE(WrittenAddresses().empty());
+    const auto file = ProfileStore::ReadProfileFile(kVq47Description, model->ProfileFileName(0));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->Name(), "Saved anyway");
+}
+
+TEST_F(Vq47ModelTest, ApplyMakesTheCurrentProfileActiveAndRemembersIt)
+{
+    AttachInStep();
+    model->SelectProfile(3);
+    model->Apply(true);
+    EXPECT_EQ(model->ActiveProfile(), 3);
+    EXPECT_EQ(model->AppliedProfile(), 3);
+    const auto text = core::ReadWholeFile(folder.Path() / "config_NFW.ini");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(std::string(text->begin(), text->end()).find("ActiveProfile=3"), std::string::npos);
+}
+
+// ---- Live updates --------------------------------------------------------------------------------------------------
+
+TEST_F(Vq47ModelTest, ALiveStateUpdateIsFramedByCommands33And34)
+{
+    AttachInStep();
+    model->SetBrightness(3);
+    EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{33, 34}));
+    const auto states = Sets(protocol::Feature::LiveState);
+    ASSERT_EQ(states.size(), 1u);
+    ASSERT_EQ(states[0].size(), 28u);
+    EXPECT_EQ(states[0][1 + 2], 3);
+    EXPECT_EQ(states[0][1 + 4], 1);
+    // The checksum is the one of the last full write, not of the edited bytes.
+    const std::vector<std::uint8_t> stored = BlockOf(keyboard->Memory(), kState);
+    EXPECT_EQ(states[0][26], stored[25]);
+    EXPECT_EQ(states[0][27], stored[26]);
+    const auto end = keyboard->OutputReports().back();
+    EXPECT_EQ(end[protocol::kCommandLengthOffset], 2);
+    EXPECT_EQ(end[protocol::kCommandDataOffset], 0);
+    EXPECT_EQ(end[protocol::kCommandDataOffset + 1], 0);
+    EXPECT_TRUE(model->LiveActive());
+}
+
+TEST_F(Vq47ModelTest, ALiveColourMapCarriesItsIndexWhereTheChecksumGoesUntilTheNextFullWrite)
+{
+    AttachInStep();
+    model->ChooseUserMap(3);
+    keyboard->ClearLog();
+    const int key = 40; // KEY_E
+    ASSERT_TRUE(model->KeyColour(3, key).has_value());
+    model->ClickKey(key, false);
+    const auto maps = Sets(protocol::Feature::LiveColourMap);
+    ASSERT_EQ(maps.size(), 1u);
+    ASSERT_EQ(maps[0].size(), 315u);
+    EXPECT_EQ(maps[0][313], 0x03);
+    EXPECT_EQ(maps[0][314], 0x00);
+    EXPECT_EQ(*model->KeyColour(3, key), model->Current().PaletteColour(2, 7)) << "the paint colour";
+
+    keyboard->ClearLog();
+    model->Apply(true);
+    const std::vector<std::uint8_t> map3 = BlockOf(keyboard->Memory(), {0x0300 + 3 * 314, 314, 0});
+    EXPECT_TRUE(core::HasValidChecksum16(0x8BAE, map3, 312));
+    EXPECT_EQ(WrittenAddresses().front(), 0x0000) << "the user mode went with the state block";
+}
+
+TEST_F(Vq47ModelTest, ALiveUpdateDuringACommandWaitsForTheRetryTimer)
+{
+    AttachInStep();
+    services.At(microseconds(1), [this] { model->SetBrightness(2); });
+    EXPECT_TRUE(model->Greet());
+    EXPECT_EQ(Commands(), std::vector<std::uint8_t>{1}) << "nothing is sent while a command is outstanding";
+    EXPECT_EQ(model->LivePending(), 1);
+    RunFor(milliseconds(150));
+    EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{1, 33, 34}));
+    ASSERT_EQ(Sets(protocol::Feature::LiveState).size(), 1u);
+    EXPECT_EQ(Sets(protocol::Feature::LiveState)[0][1 + 2], 2);
+}
+
+TEST_F(Vq47ModelTest, ALiveUpdateWithoutTheBeginAcknowledgedStillEndsIt)
+{
+    AttachInStep();
+    keyboard->SetSilentCommand(33);
+    model->SetSideSpeed(1);
+    EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{33, 34}));
+    EXPECT_TRUE(Sets(protocol::Feature::LiveState).empty());
+}
+
+TEST_F(Vq47ModelTest, PaintingSpecialKeysSetsTheLiveFlags)
+{
+    AttachInStep();
+    model->ChooseUserMap(0);
+    const core::Bytes keyMap = model->KeyMap();
+    for (const LiveFlagKey& special : kVq47LiveFlagKeys) {
+        const auto at = std::find(keyMap.begin(), keyMap.end(), special.keyMapValue);
+        if (at == keyMap.end()) {
+            continue;
+        }
+        const int keyId = static_cast<int>(at - keyMap.begin());
+        SCOPED_TRACE(keyId);
+        keyboard->ClearLog();
+        model->ClickKey(keyId, false);
+        EXPECT_EQ(keyboard->OutputReports().back()[protocol::kCommandDataOffset] & special.bit, special.bit);
+    }
+    // Choosing a profile clears them.
+    model->SelectProfile(0);
+    EXPECT_EQ(model->LiveFlags(), 0);
+}
+
+TEST_F(Vq47ModelTest, TheNotActiveFlagTellsTheKeyboardAnotherProfileIsShown)
+{
+    AttachInStep();
+    model->SelectProfile(2);
+    const auto end = keyboard->OutputReports().back();
+    EXPECT_EQ(end[protocol::kCommandOffset], 34);
+    EXPECT_EQ(end[protocol::kCommandDataOffset + 1], 1);
+}
+
+// ---- Cancel, import, reset
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(Vq47ModelTest, CancelOnANonActiveProfileDiscardsTheLiveEditsAndShowsTheActiveOne)
+{
+    AttachInStep();
+    model->SelectProfile(2);
+    model->ChooseKeyEffect(10);
+    keyboard->ClearLog();
+    model->Restore(false);
+    EXPECT_EQ(Commands(), std::vector<std::uint8_t>{35});
+    EXPECT_EQ(model->CurrentProfile(), 0);
+    EXPECT_EQ(model->Profile(2)->State(state_byte::kEffect), 5) << "the unapplied edit is gone";
+    EXPECT_FALSE(keyboard->LiveActive());
+    EXPECT_EQ(services.LockCount(), 0);
+}
+
+TEST_F(Vq47ModelTest, CancelGivesTheDesktopTheSavedRepeatBack)
+{
+    AttachInStep();
+    model->SetRepeatDelay(3);
+    EXPECT_EQ(services.keyRepeat.Get()->delayMs, 1000);
+    EXPECT_FALSE(services.keyRepeat.Calls().back().permanent);
+    model->Restore(false);
+    EXPECT_EQ(services.keyRepeat.Get()->delayMs, 500);
+    EXPECT_EQ(model->Current().RepeatDelay(), 1);
+}
+
+TEST_F(Vq47ModelTest, CancelDuringACommandWaitsForItOnlyAsLongAsACommandMayTake)
+{
+    AttachInStep();
+    model->SetBrightness(1);
+    keyboard->ClearLog();
+    // The command below cannot finish while Cancel waits inside its wait: Cancel gives up waiting.
+    services.At(microseconds(1), [this] { model->Restore(false); });
+    (void)model->Greet();
+    const auto commands = Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), 35), commands.end());
+    EXPECT_EQ(services.LockCount(), 0);
+}
+
+TEST_F(Vq47ModelTest, WithoutAKeyboardTheSlidersChangeTheProfileButNotTheDesktop)
+{
+    Create();
+    model->SetRepeatDelay(2);
+    model->SetRepeatRate(5);
+    EXPECT_EQ(model->Current().RepeatDelay(), 2);
+    EXPECT_EQ(model->Current().RepeatRate(), 5);
+    EXPECT_TRUE(services.keyRepeat.Calls().empty());
+}
+
+TEST_F(Vq47ModelTest, ImportChangesTheProfileButNotTheKeyboardUntilApply)
+{
+    AttachInStep();
+    ModelProfile other = ModelProfile::Factory(kVq47Description, 0);
+    other.SetState(state_byte::kEffect, 16);
+    other.SetProgramPath("/usr/bin/game");
+    other.UpdateBlockChecksums();
+    other.UpdateChecksum();
+    const auto file = folder.Path() / "other.NFW";
+    ASSERT_TRUE(core::WriteFileAtomic(file, other.Bytes()));
+    ASSERT_TRUE(model->IsForeignFile(file));
+    ASSERT_TRUE(model->TransferProfileFile(true, -1, file));
+    EXPECT_EQ(model->Current().State(state_byte::kEffect), 16);
+    EXPECT_EQ(model->ProgramPath(0), u"/usr/bin/game");
+    EXPECT_EQ(model->MatchProgram(0, "/USR/BIN/GAME"), model->AppliedProfile());
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(Sets(protocol::Feature::LiveState).empty());
+    model->Apply(true);
+    EXPECT_EQ(keyboard->Memory()[8], 16);
+}
+
+TEST_F(Vq47ModelTest, ImportOfAWrongFileChangesNothing)
+{
+    AttachInStep();
+    const ModelProfile before = model->Current();
+    const auto file = folder.Path() / "short.NFW";
+    ASSERT_TRUE(core::WriteFileAtomic(file, core::Bytes(before.Bytes()).first(1000)));
+    EXPECT_FALSE(model->TransferProfileFile(true, -1, file));
+    EXPECT_EQ(model->Current(), before);
+}
+
+TEST_F(Vq47ModelTest, ResetToFactorySendsTheResetAndAdoptsOrRewrites)
+{
+    AttachInStep();
+    model->Current().SetState(state_byte::kEffect, 3);
+    model->ResetProfileToFactory();
+    const auto commands = Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0], 113);
+    EXPECT_EQ(model->Current().State(state_byte::kEffect), 5);
+    // The software keyboard's factory memory has empty key actions: they are written back as "Button off".
+    EXPECT_EQ(std::vector<std::uint8_t>(keyboard->Memory().begin(), keyboard->Memory().end()),
+              MemoryOf(model->Current()));
+    EXPECT_EQ(services.LockCount(), 0);
+}
+
+// ---- Input reports --------------------------------------------------------------------------------------------------
+
+TEST_F(Vq47ModelTest, ALaunchKeyPostsTheKeyActionMessage)
+{
+    AttachInStep();
+    keyboard->PressLaunchKey(0x3185);
+    services.Drain();
+    ASSERT_EQ(services.Posted().size(), 1u);
+    EXPECT_EQ(services.Posted()[0].message, kMsgKeyAction);
+    EXPECT_EQ(services.Posted()[0].wParam, 0x85u + 0 * 256 + 0x31u * 65536);
+    EXPECT_EQ(services.Posted()[0].lParam, services.MainWindowHandle());
+}
+
+TEST_F(Vq47ModelTest, KeyTextsOfKeysWithoutARecordGiveNothing)
+{
+    AttachInStep();
+    ASSERT_TRUE(WriteKeyText(model->Current().KeyTextArea(21), "hello"));
+    int keyOut = -1;
+    const core::MutableBytes text = model->KeyString(21, keyOut, model->ActiveProfile());
+    EXPECT_EQ(keyOut, 21);
+    EXPECT_EQ(ReadKeyText(text), "hello");
+    for (int key : {104, 255, -1}) {
+        EXPECT_TRUE(model->KeyString(key, keyOut, 0).empty()) << key;
+        EXPECT_TRUE(model->LaunchPath(key, keyOut, 0).empty()) << key;
+        EXPECT_TRUE(model->KeyRecord(key, 0).empty()) << key;
+    }
+    EXPECT_TRUE(model->KeyString(0, keyOut, 5).empty());
+    core::MutableBytes path;
+    EXPECT_EQ(model->ProfileRecord(1, &path).size(), 277535u);
+    EXPECT_EQ(path.size(), 1042u);
+    EXPECT_TRUE(model->ProfileRecord(7, &path).empty());
+    EXPECT_TRUE(path.empty());
+}
+
+TEST_F(Vq47ModelTest, AChangeOnTheKeyboardIsReadBackAfterTheResyncTimer)
+{
+    AttachInStep();
+    keyboard->ChangeOnKeyboard([](core::MutableBytes memory) { memory[2] = 1; });
+    services.Drain();
+    EXPECT_TRUE(Sets(protocol::Feature::MemoryReadRequest).empty()) << "not at once";
+    RunFor(milliseconds(250));
+    EXPECT_FALSE(Sets(protocol::Feature::MemoryReadRequest).empty());
+    EXPECT_EQ(model->Profile(0)->State(state_byte::kBrightness), 1);
+    const auto file = ProfileStore::ReadProfileFile(kVq47Description, model->ProfileFileName(0));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->State(state_byte::kBrightness), 1);
+}
+
+TEST_F(Vq47ModelTest, AStateReportShowsTheKeyboardsStateInTheActiveProfile)
+{
+    AttachInStep();
+    keyboard->ChangeOnKeyboard([](core::MutableBytes memory) { memory[6] = 4; });
+    keyboard->SendStateReport();
+    services.Drain();
+    EXPECT_EQ(model->Current().State(state_byte::kEffectSpeed), 4);
+    EXPECT_FALSE(view.refreshed.empty());
+}
+
+TEST_F(Vq47ModelTest, OtherReportsAreNotAccepted)
+{
+    Create();
+    const std::vector<std::uint8_t> shortReport(10, 1);
+    EXPECT_FALSE(model->HandleInputReport(8, shortReport));
+    const std::vector<std::uint8_t> otherId(63, 1);
+    EXPECT_FALSE(model->HandleInputReport(9, otherId));
+    EXPECT_TRUE(model->HandleInputReport(8, otherId));
+}
+
+// ---- Status waits, reads and the picture
+// ------------------------------------------------------------------------------
+
+TEST_F(Vq47ModelTest, AReadRequestGivesUpAfterAHundredStatusReads)
+{
+    AttachInStep();
+    keyboard->SetStatusNeverReady(true);
+    std::array<std::uint8_t, 27> state{};
+    EXPECT_FALSE(model->ReadMemory(0, state.size(), state));
+    EXPECT_EQ(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::MemoryStatus).size(), 100u);
+    EXPECT_TRUE(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::Memory).empty());
+}
+
+TEST_F(Vq47ModelTest, BusyStatusReadsAreRepeated)
+{
+    AttachInStep();
+    keyboard->SetStatusBusyReads(7);
+    std::array<std::uint8_t, 74> palettes{};
+    ASSERT_TRUE(model->ReadMemory(0x0100, palettes.size(), palettes));
+    EXPECT_EQ(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::MemoryStatus).size(), 8u);
+    EXPECT_EQ(std::vector<std::uint8_t>(palettes.begin(), palettes.end()), BlockOf(keyboard->Memory(), kPalettes));
+}
+
+TEST_F(Vq47ModelTest, TheLedPictureShowsWhatTheKeyboardShows)
+{
+    AttachInStep();
+    keyboard->SetIndicators({1, 0, 1, 0, 0});
+    model->SetBrightness(2);
+    const LedPicture& picture = model->CurrentLedPicture();
+    ASSERT_EQ(view.last, picture);
+    const std::vector<std::uint8_t> snapshot = keyboard->LedSnapshot();
+    const core::Bytes keyMap = model->KeyMap();
+    std::size_t keys = 0;
+    for (const LedPaint& paint : picture) {
+        const int keyId = KeyIdOf(paint.element);
+        if (keyId < 0) {
+            continue;
+        }
+        ++keys;
+        const int code = keyMap[static_cast<std::size_t>(keyId)] - 1;
+        const std::size_t cell = static_cast<std::size_t>((code % 8) * 13 + code / 8);
+        EXPECT_EQ(paint.colour, core::MakeColour(snapshot[cell], snapshot[104 + cell], snapshot[208 + cell]))
+            << paint.element;
+        EXPECT_EQ(paint.opacity, 80);
+    }
+    EXPECT_EQ(keys, static_cast<std::size_t>(
+                        std::count_if(keyMap.begin(), keyMap.end(), [](std::uint8_t v) { return v != 0; })));
+    const auto find = [&](const std::string& name) {
+        return std::find_if(picture.begin(), picture.end(), [&](const LedPaint& p) { return p.element == name; });
+    };
+    ASSERT_NE(find("STATE_LED_NUM_LOCK"), picture.end());
+    EXPECT_EQ(find("STATE_LED_NUM_LOCK")->colour, core::MakeColour(0xA6, 0xCA, 0xF0));
+    EXPECT_EQ(find("STATE_LED_CAPS_LOCK")->colour, 0u);
+    EXPECT_EQ(find("STATE_LED_SCROLL_LOCK")->colour, core::MakeColour(0xA6, 0xCA, 0xF0));
+    EXPECT_EQ(find("STATE_LED_BTL")->opacity, 120);
+    const auto side = find("SIDE_LED16-3");
+    ASSERT_NE(side, picture.end());
+    EXPECT_EQ(side->opacity, 120);
+    EXPECT_EQ(side->colour, core::MakeColour(snapshot[312 + 5 + 15], snapshot[312 + 5 + 31], snapshot[312 + 5 + 47]));
+}
+
+TEST_F(Vq47ModelTest, ThePreviewTimerReadsTheSnapshotOnlyWhenThePictureCanShowIt)
+{
+    AttachInStep();
+    model->SelectPage(1);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"shown", [] {}, true},
+        {"minimised", [this] { services.window_.minimised = true; }, false},
+        {"not in front", [this] { services.window_.foreground = false; }, false},
+        {"hidden", [this] { services.window_.visible = false; }, false},
+        {"locked", [this] { services.LockUserInterface(); }, false},
+        {"mouse held", [this] { view.leftButton = true; }, false},
+        {"other pages", [this] { view.shown = false; }, false},
+        {"no picture", [this] { view.picture = false; }, false},
+        {"update runs", [this] { services.SetFirmwareUpdate(true, nullptr, false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        keyboard->ClearLog();
+        RunFor(milliseconds(120));
+        EXPECT_EQ(!Reports(LoggedReport::Kind::GetFeature, protocol::Feature::LedSnapshot).empty(), c.reads);
+        services.window_ = {true, false, false, true};
+        while (services.LockCount() > 0) {
+            services.UnlockUserInterface();
+        }
+        view = RecordingView();
+        services.SetFirmwareUpdate(false, nullptr, false);
+        EXPECT_TRUE(model->PreviewTimerActive());
+    }
+}
+
+TEST_F(Vq47ModelTest, MacroRecordingIsSwitchedWithFeature25)
+{
+    AttachInStep();
+    model->SetMacroRecording(1);
+    model->SetMacroRecording(0);
+    const auto reports = Sets(protocol::Feature::MacroRecording);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], (std::vector<std::uint8_t>{25, 1}));
+    EXPECT_EQ(reports[1], (std::vector<std::uint8_t>{25, 0}));
+    EXPECT_FALSE(keyboard->MacroRecording());
+}
+
+TEST_F(Vq47ModelTest, DetachClearsTheDescriptionAndStopsThePreview)
+{
+    AttachInStep();
+    model->SelectPage(1);
+    model->SetBrightness(1);
+    ASSERT_TRUE(model->PreviewTimerActive());
+    controller.Unplug(*keyboard);
+    services.Drain();
+    EXPECT_FALSE(model->PreviewTimerActive());
+    EXPECT_FALSE(model->DescriptionValid());
+    EXPECT_FALSE(model->KeyColour(0, 40).has_value());
+    EXPECT_EQ(model->LiveFlags(), 0);
+}
+
+// ---- Settings file and identity ------------------------------------------------------------------------------------
+
+TEST_F(Vq47ModelTest, TheSettingsFileChoosesActiveProfileAndPageWithinTheirRanges)
+{
+    struct Case
+    {
+        const char* text;
+        int profile;
+        int page;
+    };
+    const Case cases[] = {
+        {"[Setting]\nActiveProfile=7\nActivePage=3\n", 0, 2},
+        {"[Setting]\nActiveProfile=4\nActivePage=0\n", 4, 0},
+        {"[Setting]\nActiveProfile=-2\nActivePage=-1\n", 0, 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(folder.WriteText("config_NFW.ini", c.text).empty());
+        Create();
+        EXPECT_EQ(model->ActiveProfile(), c.profile) << c.text;
+        EXPECT_EQ(model->CurrentProfile(), c.profile) << c.text;
+        EXPECT_EQ(model->AppliedProfile(), c.profile) << c.text;
+        EXPECT_EQ(model->CurrentPage(), c.page) << c.text;
+    }
+}
+
+TEST_F(Vq47ModelTest, TheModelNamesItsFilesAndItself)
+{
+    Create();
+    EXPECT_EQ(model->DisplayName(), "Fenwarde");
+    EXPECT_EQ(model->ProfileFileExtension(), ".NFW");
+    EXPECT_EQ(model->ProfileFileTitle(), "Norvaltide Fenwarde Profile");
+    EXPECT_EQ(model->DeviceImagePath(), "Norvaltide Fenwarde/Device_Image.bmp");
+    EXPECT_EQ(model->MinFirmwareVersion(), 1);
+    EXPECT_EQ(model->MaxFirmwareVersion(), 153);
+    EXPECT_EQ(model->CommandReportId(), 8);
+    EXPECT_EQ(model->BootEntryReportId(), 6);
+    EXPECT_EQ(model->FirmwareReportId(), 5);
+    EXPECT_FALSE(model->OffersMouseButtons());
+    EXPECT_TRUE(model->OffersUserKeyUsage());
+    EXPECT_FALSE(model->IsForeignFile(folder.Path() / "Default2.NFW"));
+    model->DeleteSettingsFiles();
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Default2.NFW"));
+}
+
+} // namespace
+} // namespace device
