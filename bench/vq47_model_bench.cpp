@@ -1,0 +1,133 @@
+// The VQ47 model against a software keyboard that takes 1 ms per transfer, like a full-speed device, on
+// real time.
+//
+// Attach: greeting, description, the whole settings memory read and its validation (the keyboard's memory
+// is valid and equal to the profile, so nothing is written). Apply: a profile that differs from the keyboard
+// in every block, so every block and every key action is written.
+//
+// Every transfer costs at least the 2 ms the program keeps between transfers plus the keyboard's 1 ms, so
+// the floor is transfers x 3 ms; "floor_ratio" is the measured time over that floor.
+
+#include "tests/support/fake_device_services.h"
+#include "tests/support/temp_folder.h"
+
+#include "device/model/keyboard_model.h"
+#include "device/vq47/class_device_vq47.h"
+#include "device/vq47/vq47_description.h"
+#include "emulator/emulated_hid.h"
+#include "emulator/software_keyboard.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFloorMsPerTransfer = 3.0;
+
+// The keyboard memory that holds a profile's blocks.
+std::vector<std::uint8_t> MemoryOf(const device::ModelProfile& profile)
+{
+    const device::MemoryMap map = device::MakeMemoryMap(device::kVq47Description.Protocol());
+    std::vector<std::uint8_t> memory(device::kVq47Description.Protocol().MemorySize(), 0);
+    for (const device::MemoryBlock& block : {map.state, map.palettes, map.customKeys, map.colourMaps, map.keyActions}) {
+        std::copy_n(profile.Bytes().begin() + static_cast<std::ptrdiff_t>(block.profileOffset), block.size,
+                    memory.begin() + block.address);
+    }
+    return memory;
+}
+
+// Changes every block of a profile: state, palettes, custom keys, each colour map, each key action.
+void ChangeEveryBlock(device::ModelProfile& profile)
+{
+    using namespace device;
+    profile.SetState(state_byte::kEffect, static_cast<std::uint8_t>((profile.State(state_byte::kEffect) + 1) % 18));
+    profile.SetPaletteColour(kEffectPalette, 0, profile.PaletteColour(kEffectPalette, 0) ^ 0x010101);
+    profile.CustomKeyBlock()[0] ^= 0x04;
+    for (int map = 0; map < 5; ++map) {
+        profile.SetMapColour(map, 0, profile.MapColour(map, 0) ^ 0x000001);
+    }
+    for (int key = 0; key < 104; ++key) {
+        ButtonRecord record = *profile.KeyRecord(key);
+        KeyAction action = record.Action();
+        action.SetRepeat(static_cast<std::uint8_t>(action.Repeat() + 1));
+        record.SetAction(action);
+        profile.SetKeyRecord(key, record);
+    }
+}
+
+struct Rig
+{
+    Rig() : services(fake::FakeDeviceServices::Time::Real), controller(services.Loop())
+    {
+        services.configFolder = folder.Path();
+        services.SetHid(&controller);
+        model = std::make_unique<device::TClassDeviceVQ47_1>(services);
+        services.SetModels({model.get()});
+        events = std::make_unique<fake::ModelTableEvents>(std::vector<device::TClassDevice*>{model.get()});
+        controller.SetEvents(events.get());
+        (void)keyboard->SetMemory(MemoryOf(*model->Profile(model->ActiveProfile())));
+        keyboard->SetLatency(std::chrono::milliseconds(1));
+    }
+
+    fwtest::TempFolder folder{"fw-bench-vq47"};
+    fake::FakeDeviceServices services;
+    emulator::EmulatedHidController controller;
+    std::unique_ptr<device::TClassDeviceVQ47_1> model;
+    std::unique_ptr<fake::ModelTableEvents> events;
+    std::shared_ptr<emulator::SoftwareKeyboard> keyboard =
+        std::make_shared<emulator::SoftwareKeyboard>(device::ModelKind::Vq47);
+};
+
+void Report(benchmark::State& state, std::size_t transfers, double seconds)
+{
+    state.counters["transfers"] = static_cast<double>(transfers);
+    state.counters["floor_ms"] = static_cast<double>(transfers) * kFloorMsPerTransfer;
+    state.counters["floor_ratio"] = seconds * 1000.0 / (static_cast<double>(transfers) * kFloorMsPerTransfer);
+}
+
+void BM_Vq47Attach(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Rig rig;
+        const auto start = Clock::now();
+        (void)rig.controller.Plug(rig.keyboard);
+        rig.services.Drain();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!rig.model->DataLoaded() || !rig.model->DescriptionValid()) {
+            state.SkipWithError("the keyboard was not read");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        Report(state, rig.keyboard->Log().size(), seconds);
+    }
+}
+BENCHMARK(BM_Vq47Attach)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Vq47ApplyEveryBlock(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Rig rig;
+        (void)rig.controller.Plug(rig.keyboard);
+        rig.services.Drain();
+        ChangeEveryBlock(rig.model->Current());
+        rig.keyboard->ClearLog();
+        const auto start = Clock::now();
+        rig.model->Apply(true);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (rig.keyboard->Memory()[device::state_byte::kEffect] !=
+            rig.model->Current().State(device::state_byte::kEffect)) {
+            state.SkipWithError("the profile was not written");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        Report(state, rig.keyboard->Log().size(), seconds);
+    }
+}
+BENCHMARK(BM_Vq47ApplyEveryBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
