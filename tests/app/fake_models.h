@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fakes {
@@ -84,9 +85,17 @@ struct LightSyncCall
 class FakeModel : public device::TClassDevice
 {
 public:
-    FakeModel(device::DeviceServices& services, std::uint32_t category, bool lightSync = true)
-        : TClassDevice(services, 0x062A, 0x1234), category_(category), lightSync_(lightSync)
+    FakeModel(device::DeviceServices& services, std::uint32_t category, bool lightSync = true,
+              std::uint16_t productId = 0x1234, std::string name = "Fake")
+        : TClassDevice(services, 0x062A, productId), category_(category), lightSync_(lightSync), name_(std::move(name))
     {}
+
+    // Claims the keyboards of its vendor and product, as the models do.
+    bool MatchHidDevice(platform::HidDevice& device) override
+    {
+        return device.VendorId() == VendorId() && device.ProductId() == ProductId();
+    }
+    void ResetProfileToFactory() override { ++factoryResets; }
 
     void ReceiveLightSync(core::Bytes record, bool final, bool preview) override
     {
@@ -113,7 +122,7 @@ public:
         ++deleteCalls;
     }
     std::string DeviceImagePath() const override { return "fake.bmp"; }
-    std::string DisplayName() const override { return "Fake"; }
+    std::string DisplayName() const override { return name_; }
     std::uint32_t DeviceCategory() const override { return category_; }
     std::uint16_t MinFirmwareVersion() const override { return 0; }
     std::uint16_t MaxFirmwareVersion() const override { return 0xFFFF; }
@@ -128,10 +137,12 @@ public:
     std::vector<LightSyncCall> lightSyncCalls;
     std::vector<std::filesystem::path> settingsFiles;
     int deleteCalls = 0;
+    int factoryResets = 0;
 
 private:
     std::uint32_t category_;
     bool lightSync_;
+    std::string name_;
 };
 
 } // namespace fakes

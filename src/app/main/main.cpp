@@ -1,0 +1,31 @@
+#include "app/main_window.h"
+#include "skin/message_box.h"
+
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    // The program lives in the tray: hiding or closing a window never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    app::StartOptions options;
+    for (int i = 1; i < argc; ++i) {
+        options.arguments.emplace_back(argv[i]);
+    }
+    // The windows in their order: the main window first, then the message box.
+    app::TForm1 mainWindow(std::move(options));
+    skin::TFormHint messageBox({mainWindow.SkinsFolder(), [&](int row) { return mainWindow.GetText(row); },
+                                [&] { return mainWindow.geometry(); }, [&](int) {}});
+    skin::SetMessageBoxForm(&messageBox);
+    mainWindow.FinishStartup();
+    int result = 0;
+    if (!mainWindow.Terminating()) {
+        result = QApplication::exec();
+    }
+    skin::SetMessageBoxForm(nullptr);
+    return result;
+}

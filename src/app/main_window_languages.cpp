@@ -1,0 +1,131 @@
+#include "app/header_texts.h"
+#include "app/main_window.h"
+#include "core/text.h"
+
+#include <QFontDatabase>
+
+namespace app {
+
+namespace {
+
+constexpr const char* kFallbackFace = "Arial Unicode MS";
+// Character sets of the Chinese tables, used only when no font of the language is installed.
+constexpr std::uint8_t kGb2312Charset = 134;
+constexpr std::uint8_t kBig5Charset = 136;
+constexpr std::uint8_t kDefaultCharset = 1;
+
+bool IsInstalled(const std::string& face)
+{
+    return !face.empty() && QFontDatabase::families().contains(QString::fromStdString(face), Qt::CaseInsensitive);
+}
+
+std::uint8_t TableCharset(core::LanguageId id)
+{
+    switch (id) {
+    case core::LanguageId::SimplifiedChinese:
+        return kGb2312Charset;
+    case core::LanguageId::TraditionalChinese:
+        return kBig5Charset;
+    default:
+        return kDefaultCharset;
+    }
+}
+
+} // namespace
+
+void TForm1::BuildLanguageMenu()
+{
+    languageMenu_->clear();
+    for (const core::LanguageId id : core::Languages::OfferedLanguages()) {
+        const core::LanguageTable* table = core::BuiltInTable(id);
+        if (table == nullptr) {
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(id);
+        WindowServices::AddMenuItem(*languageMenu_, table->Row(core::kRowMenuName), static_cast<int>(id));
+        if (IsInstalled(table->Row(core::kRowFont))) {
+            fontRows_[index] = core::kRowFont;
+        } else if (IsInstalled(table->Row(core::kRowSecondFont))) {
+            fontRows_[index] = core::kRowSecondFont;
+        } else if (!IsInstalled(kFallbackFace)) {
+            charsets_[index] = TableCharset(id);
+        }
+    }
+}
+
+void TForm1::ChooseLanguage(int setting)
+{
+    if (languages_.ChooseLanguage(setting) == core::Languages::Change::None) {
+        return;
+    }
+    ApplyFonts();
+    ApplyTexts();
+    ShowPage(-1);
+}
+
+void TForm1::ApplyFonts()
+{
+    const core::LanguageTable* table = languages_.CurrentTable();
+    if (IsTerminating() || table == nullptr) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(languages_.CurrentLanguage().value_or(core::LanguageId::English));
+    const int row = fontRows_[index];
+    const std::string face = row == core::kRowFont || row == core::kRowSecondFont ? table->Row(row) : kFallbackFace;
+    if (face.empty()) {
+        return;
+    }
+    fontFace_ = face;
+    charset_ = charsets_[index];
+    QFont windowFont = font();
+    if (windowFont.family() != QString::fromStdString(face)) {
+        windowFont.setFamily(QString::fromStdString(face));
+    }
+    windowFont.setStyleStrategy(QFont::PreferAntialias);
+    setFont(windowFont);
+    skin::SetSkinFontDefaults(face, charset_);
+    if (mainSkin_) {
+        mainSkin_->SetSkinFont(face, charset_, true);
+    }
+    models_.ForEach([&](int, device::TClassDevice& model) { model.SetPagesFont(face, charset_); });
+}
+
+void TForm1::ApplyTexts()
+{
+    tray_.SetTexts(QString::fromStdString(GetText(5)), QString::fromStdString(GetText(214)),
+                   QString::fromStdString(GetText(6)));
+    RefreshProfileSelector();
+    webAddress_ = kWebAddress;
+    if (mainSkin_) {
+        skin::TSkin& skin = *mainSkin_;
+        skin.SetCaption("Language", GetText(1));
+        skin.SetCaption("Profile Management", GetText(198));
+        const device::TClassDevice* current = models_.Current();
+        const auto pages = current != nullptr ? current->PageTable() : std::span<const device::PageEntry>();
+        for (int i = 0; i < 4; ++i) {
+            if (pageTabs_[static_cast<std::size_t>(i)] != nullptr &&
+                pageTabs_[static_cast<std::size_t>(i)]->Visible()) {
+                skin.SetCaption(
+                    core::FormatText("Page%d", i + 1),
+                    GetText(i < static_cast<int>(pages.size()) ? pages[static_cast<std::size_t>(i)].buttonRow : -1));
+            }
+        }
+        struct Caption
+        {
+            const char* element;
+            int row;
+        };
+        for (const Caption c : {Caption{"Ok", 80}, Caption{"Apply", 83}, Caption{"Cancel", 82}, Caption{"Reset", 84},
+                                Caption{"Import", 166}, Caption{"Export", 167}, Caption{"Light Sync", 182},
+                                Caption{"RESET DEFAULT", 90}}) {
+            skin.SetCaption(c.element, GetText(c.row));
+        }
+        skin.SetCaption("Web", webAddress_);
+        skin.SetCaption("SW Version", SoftwareVersionText(words_.demo));
+        RefreshHeader();
+        RefreshUpdateElements();
+    }
+    models_.ForEach([](int, device::TClassDevice& model) { model.ApplyLanguage(); });
+}
+
+} // namespace app

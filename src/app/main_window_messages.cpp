@@ -1,0 +1,109 @@
+#include "app/instance_messages.h"
+#include "app/main_window.h"
+
+#include <algorithm>
+
+namespace app {
+
+void TForm1::ConfigClick()
+{
+    ShowMainWindow(true, false);
+}
+
+void TForm1::ExitClick()
+{
+    exitMark_ = 1;
+    close();
+}
+
+void TForm1::MessageHandler(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    const bool tagged = lParam == static_cast<std::intptr_t>(kInstanceTag);
+    switch (message) {
+    case kMsgInstanceClose:
+        if (tagged && (wParam == kCloseCode || wParam == kCloseAndDeleteCode)) {
+            deleteSettingsOnExit_ = wParam == kCloseAndDeleteCode;
+            exitMark_ = 1;
+            close();
+        }
+        break;
+    case kMsgInstanceShow:
+        if (tagged && wParam == kCloseCode && deviceEventsEnabled_ && startupComplete_) {
+            ShowMainWindow(true, false);
+        }
+        break;
+    case kMsgSkinMoved:
+        if (tagged && wParam == kCloseCode) {
+            models_.ForEach([](int, device::TClassDevice& model) { model.RestartTimers(); });
+        }
+        break;
+    default:
+        // Profile switching and key actions are answered by the windows that bring them.
+        break;
+    }
+}
+
+void TForm1::SendTimeSyncTo(int index)
+{
+    if (device::TClassDevice* model = models_.At(index)) {
+        [[maybe_unused]] const bool sent = model->SendTimeSync();
+    } else {
+        models_.ForEach(
+            [](int, device::TClassDevice& each) { [[maybe_unused]] const bool sent = each.SendTimeSync(); });
+    }
+    timeSyncTimer_.setInterval(kTimeSyncMs);
+    if (timeSyncTimer_.isActive()) {
+        timeSyncTimer_.start();
+    }
+}
+
+void TForm1::TimeSyncTick()
+{
+    if (IsTerminating() || !timeSyncTimer_.isActive()) {
+        return;
+    }
+    // Busy now: try again in a second.
+    if (updateRunning_ || services_.IsLocked() || IsSkinHandlerRunning()) {
+        timeSyncTimer_.start(kTimeSyncRetryMs);
+        return;
+    }
+    SendTimeSyncTo(-1);
+}
+
+void TForm1::SetRecordMode(bool on)
+{
+    if (!deviceEventsEnabled_) {
+        return;
+    }
+    if (IsTerminating()) {
+        on = false;
+    }
+    recordModeTimer_.stop();
+    models_.ForEach([on](int, device::TClassDevice& model) { model.SetMacroRecording(on ? 1 : 0); });
+    if (on) {
+        recordModeTimer_.start(kRecordModeMs);
+    }
+}
+
+void TForm1::ChangeDialogCount(int delta)
+{
+    dialogCount_ = std::max(0, dialogCount_ + delta);
+    SetRecordMode(dialogCount_ > 0);
+}
+
+void TForm1::EditLightSync()
+{
+    device::TClassDevice* current = models_.Current();
+    if (current == nullptr || !current->SupportsLightSync()) {
+        return;
+    }
+    lightSync_.Edit(lightSyncDialog_, models_);
+    SendTimeSyncTo(-1);
+}
+
+void TForm1::BroadcastLightSync(const core::LightSyncRecord* record, bool final, bool preview, int kind)
+{
+    LightSyncControl::Broadcast(models_, record, final, preview, kind);
+}
+
+} // namespace app

@@ -1,0 +1,129 @@
+#include "app/main_window.h"
+#include "skin/caption_text.h"
+
+#include <QLineEdit>
+
+namespace app {
+
+namespace {
+
+// Menu items are at least as wide as their element less this, and this high.
+constexpr int kMenuItemInset = 19;
+constexpr int kMenuItemHeight = 19;
+
+} // namespace
+
+QPoint PopupAnchor(const skin::Rect& hitArea, bool beside)
+{
+    return beside ? QPoint(hitArea.right + 1, hitArea.top) : QPoint(hitArea.left + 1, hitArea.bottom);
+}
+
+bool TForm1::PlaceOverElement(skin::TSkin* skin, std::string_view name, QWidget& control, bool focus,
+                              std::optional<core::Colour> textColour, std::optional<core::Colour> backColour)
+{
+    const skin::TSkinButton* element = skin != nullptr ? skin->FindButton(name) : nullptr;
+    if (element == nullptr || skin->Image() == nullptr) {
+        control.hide();
+        return false;
+    }
+    const skin::Rect& text = element->TextArea();
+    QPoint origin = skin->Image()->pos();
+    if (QWidget* parent = control.parentWidget(); parent != nullptr && parent->isAncestorOf(skin->Image())) {
+        origin = skin->Image()->mapTo(parent, QPoint(0, 0));
+    }
+    const skin::FontRecord& font = element->Font(skin::Look::Normal);
+    skin->SetEnabled(name, false);
+    Placement placement;
+    placement.area = QRect(text.left, text.top, text.Width(), text.Height()).translated(origin);
+    placement.font = skin::CaptionFont(QString::fromStdString(fontFace_), font);
+    // An edit always writes in the element's own text colour.
+    placement.textColour =
+        dynamic_cast<QLineEdit*>(&control) != nullptr ? font.colour : textColour.value_or(font.colour);
+    placement.backColour = backColour.value_or(element->BackColour());
+    services_.PlaceAt(placement, control, focus);
+    return true;
+}
+
+bool TForm1::PlaceOverElementWithSkinBackground(skin::TSkin* skin, std::string_view name, QWidget& control, int x,
+                                                int y, bool focus)
+{
+    const skin::TSkinButton* element = skin != nullptr ? skin->FindButton(name) : nullptr;
+    if (element == nullptr) {
+        control.hide();
+        return false;
+    }
+    const core::Bitmap24& surface = skin->Canvas().Surface();
+    const int cornerX = element->TextArea().left + x;
+    const int cornerY = element->TextArea().top + y;
+    std::optional<core::Colour> back;
+    if (cornerX >= 0 && cornerY >= 0 && cornerX < surface.Width() && cornerY < surface.Height()) {
+        back = surface.PixelAt(cornerX, cornerY);
+    }
+    return PlaceOverElement(skin, name, control, focus, std::nullopt, back);
+}
+
+void TForm1::ShowElementPopup(QMenu& menu, skin::TSkin& skin, std::string_view element, bool beside,
+                              const ChoiceHandler& choice)
+{
+    const skin::TSkinButton* anchor = skin.FindButton(element);
+    if (anchor == nullptr) {
+        return;
+    }
+    menuChoices_[&menu] = choice;
+    if (!menu.property("fwChoice").toBool()) {
+        menu.setProperty("fwChoice", true);
+        QObject::connect(&menu, &QMenu::triggered, this, [this, menu = &menu](QAction* item) {
+            if (const auto found = menuChoices_.find(menu); found != menuChoices_.end() && found->second) {
+                found->second(*item, item->data().toInt());
+            }
+        });
+        QObject::connect(&menu, &QMenu::aboutToHide, this, [this] { popupShowing_ = false; });
+    }
+    const skin::Rect& hit = anchor->Main().rect;
+    menu.setMinimumWidth(std::max(0, hit.Width() - kMenuItemInset));
+    menu.setStyleSheet(QString("QMenu::item { min-height: %1px; }").arg(kMenuItemHeight));
+    skin.ResetMouse();
+    popupShowing_ = true;
+    const QWidget* image = skin.Image() != nullptr ? static_cast<QWidget*>(skin.Image()) : skin.Owner();
+    menu.popup(image != nullptr ? image->mapToGlobal(PopupAnchor(hit, beside)) : PopupAnchor(hit, beside));
+}
+
+void TForm1::BindProgress(skin::TSkin* skin, const std::string& captionElement, const std::string& progressElement)
+{
+    progressSkin_ = skin;
+    progressCaption_ = skin != nullptr ? captionElement : std::string();
+    progressElement_ = skin != nullptr ? progressElement : std::string();
+}
+
+void TForm1::SetProgressRange(int minimum, int maximum, int value)
+{
+    if (progressSkin_ != nullptr) {
+        progressSkin_->SetPercentRange(progressElement_, minimum, maximum, value);
+    }
+}
+
+void TForm1::SetProgressValue(int value)
+{
+    if (progressSkin_ != nullptr) {
+        progressSkin_->SetPercentValue(progressElement_, value);
+    }
+}
+
+void TForm1::CompleteProgress()
+{
+    if (progressSkin_ == nullptr) {
+        return;
+    }
+    if (const skin::TSkinButton* bar = progressSkin_->FindButton(progressElement_)) {
+        progressSkin_->SetPercentValue(progressElement_, bar->Maximum());
+    }
+}
+
+void TForm1::SetProgressCaption(const std::string& text)
+{
+    if (progressSkin_ != nullptr) {
+        progressSkin_->SetCaption(progressCaption_, text);
+    }
+}
+
+} // namespace app

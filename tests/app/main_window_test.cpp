@@ -1,0 +1,305 @@
+#include "fake_models.h"
+#include "test_application.h"
+
+#include "app/header_texts.h"
+#include "app/instance_messages.h"
+#include "app/main_window.h"
+#include "app/version.h"
+#include "device/model_table.h"
+#include "emulator/emulated_hid.h"
+#include "emulator/software_keyboard.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::TForm1;
+using fakes::FakeModel;
+
+// A running-copy mark that always finds this copy alone.
+class AloneInstance final : public platform::SingleInstance
+{
+public:
+    platform::InstanceClaim Claim() override { return platform::InstanceClaim::First; }
+    bool Listen(Receiver) override { return true; }
+    bool FindRunningCopy() override { return false; }
+    bool Send(const platform::InstanceMessage&) override { return false; }
+    void WaitForDelivery(int) override {}
+    bool WaitForRunningCopyToEnd(int) override { return false; }
+    bool TerminateRunningCopy() override { return false; }
+    void Release() override {}
+};
+
+const std::vector<std::pair<std::string, QRect>> kElements = {
+    {"Page Pos", QRect(10, 80, 300, 150)},
+    {"Page1", QRect(10, 50, 70, 24)},
+    {"Page2", QRect(85, 50, 70, 24)},
+    {"Page3", QRect(160, 50, 70, 24)},
+    {"Page4", QRect(235, 50, 70, 24)},
+    {"Prev Device Page", QRect(10, 10, 20, 20)},
+    {"Next Device Page", QRect(40, 10, 20, 20)},
+    {"Device Select Popup", QRect(70, 10, 120, 20)},
+    {"Device Caption", QRect(200, 10, 100, 20)},
+    {"SW/FW Version", QRect(10, 240, 200, 16)},
+    {"HW Version", QRect(220, 240, 90, 16)},
+    {"Not Support Caption", QRect(10, 260, 300, 16)},
+    {"Ok", QRect(10, 280, 60, 24)},
+    {"Apply", QRect(80, 280, 60, 24)},
+    {"Cancel", QRect(150, 280, 60, 24)},
+    {"RESET DEFAULT", QRect(220, 280, 90, 24)},
+    {"Light Sync", QRect(10, 310, 90, 24)},
+    {"Update Tool", QRect(110, 310, 40, 24)},
+    {"Profile Select", QRect(160, 310, 90, 24)},
+    {"Page Caption", QRect(10, 340, 200, 16)},
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { testing_app::EnsureApplication(); }
+
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("fw_main_" + std::to_string(std::random_device()()));
+        fs::create_directories(folder_ / "skins");
+        QImage normal(320, 360, QImage::Format_RGB32);
+        normal.fill(QColor(50, 50, 50));
+        ASSERT_TRUE(normal.save(QString::fromStdString((folder_ / "skins" / "main_normal.bmp").string()), "BMP"));
+        std::ofstream ini(folder_ / "skins" / "skin_main.ini");
+        ini << "[SCREEN]\r\nNormal=main_normal.bmp\r\n[BUTTONPOS]\r\n";
+        for (std::size_t i = 0; i < kElements.size(); ++i) {
+            const QRect& r = kElements[i].second;
+            ini << "Button" << i << "=" << kElements[i].first << "," << r.x() << "," << r.y() << "," << r.width() << ","
+                << r.height() << "\r\n";
+        }
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        std::error_code error;
+        fs::remove_all(folder_, error);
+    }
+
+    void Start(std::vector<std::string> arguments, bool withSkin = true)
+    {
+        if (!withSkin) {
+            fs::remove(folder_ / "skins" / "skin_main.ini");
+        }
+        app::StartOptions options;
+        options.arguments = std::move(arguments);
+        options.programFolder = folder_;
+        options.skinsFolder = folder_ / "skins" / "";
+        options.configFolder = folder_ / "config" / "";
+        options.instance = std::make_unique<AloneInstance>();
+        options.hidController = [this](platform::EventLoop& loop) {
+            auto controller = std::make_unique<emulator::EmulatedHidController>(loop);
+            hid_ = controller.get();
+            return controller;
+        };
+        // VQ31 first, then VQ47, as the program's table; both keyboards.
+        options.modelFactories = {
+            [](device::DeviceServices& s) {
+                return std::make_unique<FakeModel>(s, 1, true, device::kModelTable[0].productId, "Q2");
+            },
+            [](device::DeviceServices& s) {
+                return std::make_unique<FakeModel>(s, 1, true, device::kModelTable[1].productId, "Fenwarde");
+            }};
+        options.systemLanguage = core::LanguageId::English;
+        options.keyRepeat = std::make_unique<platform::StoredKeyRepeat>();
+        options.plainMessage = [this](const std::string& text) { plainMessages_.push_back(text); };
+        options.messageBox = [this](const std::string& skin, const std::string& message, const std::string&,
+                                    const std::string&) {
+            messageBoxes_.push_back(skin + ":" + message);
+            return messageBoxAnswer_;
+        };
+        window_ = std::make_unique<TForm1>(std::move(options));
+        window_->FinishStartup();
+    }
+
+    // Lets the posted device changes and tasks run.
+    void Settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+        }
+    }
+    std::shared_ptr<emulator::SoftwareKeyboard> Plug(device::ModelKind kind)
+    {
+        auto keyboard = std::make_shared<emulator::SoftwareKeyboard>(kind);
+        hid_->Plug(keyboard);
+        Settle();
+        return keyboard;
+    }
+    skin::TSkinButton& Element(const char* name) const
+    {
+        skin::TSkinButton* element = window_->MainSkin()->FindButton(name);
+        EXPECT_NE(element, nullptr) << name;
+        return *element;
+    }
+    bool DeviceSwitchEnabled() const
+    {
+        return Element("Next Device Page").Enabled() && Element("Prev Device Page").Enabled() &&
+               Element("Device Select Popup").Enabled();
+    }
+
+    fs::path folder_;
+    std::unique_ptr<TForm1> window_;
+    emulator::EmulatedHidController* hid_ = nullptr;
+    std::vector<std::string> plainMessages_;
+    std::vector<std::string> messageBoxes_;
+    int messageBoxAnswer_ = 2;
+};
+
+TEST_F(MainWindowTest, StartsInTheTrayWithoutKeyboards)
+{
+    Start({});
+    EXPECT_FALSE(window_->Terminating());
+    EXPECT_TRUE(window_->StartupComplete());
+    EXPECT_TRUE(window_->DeviceEventsEnabled());
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_FALSE(window_->Tray().ConfigItem().isEnabled());
+    EXPECT_TRUE(window_->TimeSyncTimer().isActive());
+    EXPECT_EQ(window_->TimeSyncTimer().interval(), TForm1::kTimeSyncMs);
+    EXPECT_TRUE(fs::exists(folder_ / "config" / "lightSyncData.bin"));
+    EXPECT_TRUE(plainMessages_.empty());
+    window_->Tray().DoubleClick();
+    Settle();
+    EXPECT_FALSE(window_->isVisible()) << "no keyboard: the tray opens nothing";
+}
+
+TEST_F(MainWindowTest, MissingSkinEndsTheStartWithThePlainMessage)
+{
+    Start({}, false);
+    EXPECT_TRUE(window_->Terminating());
+    EXPECT_FALSE(window_->StartupComplete());
+    EXPECT_EQ(plainMessages_, std::vector<std::string>{"Application Init Fail!!"});
+}
+
+TEST_F(MainWindowTest, FirstKeyboardOpensTheWindowOnItsModel)
+{
+    Start({});
+    const auto keyboard = Plug(device::ModelKind::Vq47);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->Models().CurrentIndex(), 1);
+    EXPECT_TRUE(window_->Tray().ConfigItem().isEnabled());
+    EXPECT_EQ(Element("Device Caption").Caption(), "Fenwarde");
+    EXPECT_FALSE(DeviceSwitchEnabled());
+    const std::string firmware = app::FirmwareText(keyboard->VersionNumber());
+    EXPECT_EQ(Element("HW Version").Caption(), "FW: " + firmware);
+    EXPECT_EQ(Element("SW/FW Version").Caption(), std::string("SW: ") + app::kFileVersion + ", FW: " + firmware);
+    EXPECT_TRUE(Element("Page1").Visible());
+    EXPECT_TRUE(Element("Page4").Visible()) << "three pages and light sync make four tabs";
+    EXPECT_EQ(Element("Page4").Caption(), "[???]");
+}
+
+TEST_F(MainWindowTest, HideKeepsTheWindowClosedUntilTheTrayOpensIt)
+{
+    Start({"Hide"});
+    Plug(device::ModelKind::Vq47);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(window_->Tray().ConfigItem().isEnabled());
+    window_->Tray().DoubleClick();
+    Settle();
+    EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, KeyboardsComingAndGoing)
+{
+    Start({});
+    const auto vq47 = Plug(device::ModelKind::Vq47);
+    const auto vq31 = Plug(device::ModelKind::Vq31);
+    EXPECT_EQ(window_->Models().CurrentIndex(), 1) << "a second model does not switch the page";
+    EXPECT_TRUE(DeviceSwitchEnabled());
+
+    ASSERT_TRUE(hid_->Unplug(*vq47));
+    Settle();
+    EXPECT_EQ(window_->Models().CurrentIndex(), 0) << "the shown keyboard went: the other one is shown";
+    EXPECT_EQ(Element("Device Caption").Caption(), "Q2");
+    EXPECT_FALSE(DeviceSwitchEnabled());
+    EXPECT_TRUE(window_->isVisible());
+
+    ASSERT_TRUE(hid_->Unplug(*vq31));
+    Settle();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_FALSE(window_->Tray().ConfigItem().isEnabled());
+}
+
+TEST_F(MainWindowTest, DemoShowsBothModelsAsVirtualDevices)
+{
+    Start({"Demo"});
+    Settle();
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->Models().CurrentIndex(), 0);
+    EXPECT_TRUE(DeviceSwitchEnabled());
+    EXPECT_EQ(Element("SW/FW Version").Caption(),
+              std::string("DEMO-SW: ") + app::kFileVersion + ", FW: (Virtual Device)");
+    window_->SelectNextModel();
+    EXPECT_EQ(window_->Models().CurrentIndex(), 1);
+    window_->SelectNextModel();
+    EXPECT_EQ(window_->Models().CurrentIndex(), 0) << "the next model wraps around";
+}
+
+TEST_F(MainWindowTest, ResetDefaultAsksFirst)
+{
+    Start({"Demo"});
+    Settle();
+    auto& current = static_cast<FakeModel&>(*window_->Models().Current());
+    messageBoxAnswer_ = 2;
+    window_->MainSkin()->FireButton("RESET DEFAULT");
+    EXPECT_EQ(current.factoryResets, 0);
+    ASSERT_EQ(messageBoxes_.size(), 1u);
+    EXPECT_EQ(messageBoxes_[0],
+              "skin_message.ini:Are you sure you want to reset the current profile to the factory settings?");
+    messageBoxAnswer_ = 1;
+    window_->MainSkin()->FireButton("RESET DEFAULT");
+    EXPECT_EQ(current.factoryResets, 1);
+}
+
+TEST_F(MainWindowTest, InstanceMessagesNeedTheirTagAndCode)
+{
+    Start({"Demo", "Hide"});
+    Settle();
+    ASSERT_FALSE(window_->isVisible());
+    struct Case
+    {
+        std::uint32_t message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+        bool shows;
+    };
+    for (const Case c : {Case{app::kMsgInstanceShow, app::kCloseCode, 1234, false},
+                         Case{app::kMsgInstanceShow, app::kCloseAndDeleteCode, app::kInstanceTag, false},
+                         Case{app::kMsgInstanceClose, 77, app::kInstanceTag, false},
+                         Case{app::kMsgInstanceShow, app::kCloseCode, app::kInstanceTag, true}}) {
+        window_->MessageHandler(c.message, c.wParam, c.lParam);
+        Settle();
+        EXPECT_EQ(window_->isVisible(), c.shows) << c.message << "/" << c.wParam;
+        EXPECT_EQ(window_->ExitMark(), 0);
+    }
+    window_->MessageHandler(app::kMsgInstanceClose, app::kCloseAndDeleteCode, app::kInstanceTag);
+    EXPECT_EQ(window_->ExitMark(), 1);
+    EXPECT_TRUE(window_->DeleteSettingsOnExit());
+    EXPECT_TRUE(window_->Terminating());
+}
+
+TEST_F(MainWindowTest, CancelHidesApplyKeepsTheWindow)
+{
+    Start({"Demo"});
+    Settle();
+    ASSERT_TRUE(window_->isVisible());
+    window_->MainSkin()->FireButton("Apply");
+    EXPECT_TRUE(window_->isVisible());
+    window_->MainSkin()->FireButton("Cancel");
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_FALSE(window_->Terminating()) << "closing the window keeps the program in the tray";
+}
+
+} // namespace
