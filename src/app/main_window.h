@@ -50,6 +50,17 @@ struct ProfileExchange
     std::array<std::uint8_t, kSize> bytes{};
 };
 
+// The colours the main window writes its captions in (0x00BBGGRR).
+namespace caption_colour {
+inline constexpr core::Colour kGrey = 0x808080;
+inline constexpr core::Colour kSilver = 0xC0C0C0;
+inline constexpr core::Colour kWhite = 0xFFFFFF;
+inline constexpr core::Colour kDarkGrey = 0x4B4B4B;
+inline constexpr core::Colour kBlue = 0xE27203;
+inline constexpr core::Colour kYellow = 0x00FFFF;
+inline constexpr core::Colour kRed = 0x0000FF;
+} // namespace caption_colour
+
 // Where an element's popup menu opens: under its hit area at (left + 1, bottom), or beside it at
 // (right + 1, top), in the coordinates of the skin's image control.
 QPoint PopupAnchor(const skin::Rect& hitArea, bool beside);

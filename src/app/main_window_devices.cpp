@@ -9,10 +9,7 @@ namespace app {
 
 namespace {
 
-constexpr core::Colour kWhite = 0xFFFFFF;
-constexpr core::Colour kBlue = 0xE27203;
-constexpr core::Colour kSilver = 0xC0C0C0;
-constexpr core::Colour kRed = 0x0000FF;
+using namespace caption_colour;
 // How often, 10 ms apart, the window is checked for having come to the front.
 constexpr int kForegroundChecks = 101;
 constexpr auto kForegroundCheckWait = std::chrono::milliseconds(10);

@@ -16,12 +16,7 @@ namespace app {
 
 namespace {
 
-constexpr core::Colour kGrey = 0x808080;
-constexpr core::Colour kSilver = 0xC0C0C0;
-constexpr core::Colour kWhite = 0xFFFFFF;
-constexpr core::Colour kDarkGrey = 0x4B4B4B;
-constexpr core::Colour kBlue = 0xE27203;
-constexpr core::Colour kYellow = 0x00FFFF;
+using namespace caption_colour;
 constexpr core::Colour kTransparent = 0xFFFFFF;
 
 constexpr int kLeft = -1;
