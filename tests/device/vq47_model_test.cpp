@@ -198,7 +198,7 @@ protected:
     std::shared_ptr<SoftwareKeyboard> keyboard = std::make_shared<SoftwareKeyboard>(ModelKind::Vq47);
 };
 
-// ---- Attach --------------------------------------------------------------------------------------------------------
+// ---- Attach -----------------------------------------------------------------------------------------------------
 
 TEST_F(Vq47ModelTest, AttachGreetsReadsTheDescriptionAndTheWholeMemory)
 {
@@ -436,7 +436,7 @@ TEST_F(Vq47ModelTest, AReadAnswerNamingAnotherAddressIsTakenAsIs)
     EXPECT_EQ(std::vector<std::uint8_t>(palettes.begin(), palettes.end()), BlockOf(keyboard->Memory(), kPalettes));
 }
 
-// ---- Full write --------------------------------------------------------------------------------------------------
+// ---- Full write -------------------------------------------------------------------------------------------------
 
 TEST_F(Vq47ModelTest, ApplyOfAnUnchangedProfileWritesNoBlock)
 {
@@ -596,7 +596,7 @@ TEST_F(Vq47ModelTest, ApplyMakesTheCurrentProfileActiveAndRemembersIt)
     EXPECT_NE(std::string(text->begin(), text->end()).find("ActiveProfile=3"), std::string::npos);
 }
 
-// ---- Live updates --------------------------------------------------------------------------------------------------
+// ---- Live updates -----------------------------------------------------------------------------------------------
 
 TEST_F(Vq47ModelTest, ALiveStateUpdateIsFramedByCommands33And34)
 {
@@ -693,8 +693,148 @@ TEST_F(Vq47ModelTest, TheNotActiveFlagTellsTheKeyboardAnotherProfileIsShown)
     EXPECT_EQ(end[protocol::kCommandDataOffset + 1], 1);
 }
 
-// ---- Cancel, import, reset
-// ---------------------------------------------------------------------------------------------
+// ---- Lighting and performance handlers ----------------------------------------------------------------------
+
+TEST_F(Vq47ModelTest, HandlersStoreTheirValueAndSendTheState)
+{
+    using Handler = std::function<void(TKeyboardModel&)>;
+    struct Case
+    {
+        const char* what;
+        Handler handler;
+        std::vector<std::pair<std::size_t, std::uint8_t>> state;
+    };
+    const Case cases[] = {
+        {"effect", [](TKeyboardModel& m) { m.ChooseKeyEffect(14); }, {{8, 14}, {13, 0}}},
+        {"user map", [](TKeyboardModel& m) { m.ChooseUserMap(4); }, {{13, 1}, {14, 4}}},
+        {"side effect", [](TKeyboardModel& m) { m.ChooseSideEffect(3); }, {{16, 3}}},
+        {"user mode", [](TKeyboardModel& m) { m.SetUserMode(true); }, {{13, 1}}},
+        {"brightness", [](TKeyboardModel& m) { m.SetBrightness(0); }, {{2, 0}, {4, 1}}},
+        {"speed", [](TKeyboardModel& m) { m.SetEffectSpeed(5); }, {{6, 5}, {4, 1}}},
+        {"side brightness", [](TKeyboardModel& m) { m.SetSideBrightness(1); }, {{19, 1}}},
+        {"side speed", [](TKeyboardModel& m) { m.SetSideSpeed(4); }, {{18, 4}}},
+        {"basic colour", [](TKeyboardModel& m) { m.ChooseBasicColour(8, false); }, {{5, 8}}},
+        {"side colour", [](TKeyboardModel& m) { m.ChooseSideColour(2); }, {{17, 2}}},
+        {"16 key", [](TKeyboardModel& m) { m.SetRollover(Rollover::SixteenKey); }, {{24, 0}}},
+        {"game mode", [](TKeyboardModel& m) { m.SetGameMode(true); }, {{0, 1}}},
+        {"Alt+Tab", [](TKeyboardModel& m) { m.SetGameOption(game_option::kAltTabBlocked, true); }, {{1, 0x02}}},
+        {"WASD", [](TKeyboardModel& m) { m.SetGameOption(game_option::kWasdSwapped, true); }, {{1, 0x40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttachInStep();
+        c.handler(*model);
+        const auto sent = Sets(protocol::Feature::LiveState);
+        ASSERT_EQ(sent.size(), 1u);
+        for (const auto& [byte, value] : c.state) {
+            EXPECT_EQ(model->Current().State(byte), value) << byte;
+            EXPECT_EQ(sent[0][1 + byte], value) << byte;
+        }
+        controller.Unplug(*keyboard);
+        services.Drain();
+        model.reset();
+    }
+}
+
+TEST_F(Vq47ModelTest, ValuesOutsideTheirTablesChangeNothing)
+{
+    AttachInStep();
+    model->SetGameOption(game_option::kAltF4Blocked, true);
+    keyboard->ClearLog();
+    const ModelProfile before = model->Current();
+    model->ChooseKeyEffect(18);
+    model->ChooseUserMap(5);
+    model->ChooseSideEffect(5);
+    model->ChooseBasicColour(9, false);
+    model->SetGameOption(0, true); // the Windows-key box
+    model->SetGameOption(0, false);
+    EXPECT_EQ(model->Current(), before);
+    EXPECT_TRUE(keyboard->Log().empty());
+    model->SetGameOption(game_option::kAltF4Blocked, false);
+    EXPECT_EQ(model->Current().State(state_byte::kGameOptions), 0);
+}
+
+TEST_F(Vq47ModelTest, TheColourPanelEditsThePaletteOfTheChosenColour)
+{
+    AttachInStep();
+    model->ChooseKeyEffect(0); // takes a colour
+    model->ChooseBasicColour(3, false);
+    keyboard->ClearLog();
+    model->SetPanelColour(core::MakeColour(1, 2, 3));
+    EXPECT_EQ(model->Current().PaletteColour(kEffectPalette, 3), core::MakeColour(1, 2, 3));
+    ASSERT_EQ(Sets(protocol::Feature::LivePalette).size(), 1u);
+    EXPECT_EQ(Sets(protocol::Feature::LivePalette)[0][1 + 9], 1);
+
+    // The effect's own colours (index 8) and an effect without colour leave the palettes alone.
+    for (int effect : {0, 4}) {
+        model->ChooseKeyEffect(effect);
+        model->ChooseBasicColour(8, false);
+        const ModelProfile before = model->Current();
+        keyboard->ClearLog();
+        model->SetPanelColour(core::MakeColour(9, 9, 9));
+        EXPECT_EQ(model->Current(), before) << effect;
+        EXPECT_TRUE(Sets(protocol::Feature::LivePalette).empty()) << effect;
+    }
+    model->ChooseSideColour(1);
+    model->SetSidePanelColour(core::MakeColour(4, 5, 6));
+    EXPECT_EQ(model->Current().PaletteColour(kSidePalette, 1), core::MakeColour(4, 5, 6));
+    model->ChooseSideColour(8);
+    const ModelProfile before = model->Current();
+    model->SetSidePanelColour(core::MakeColour(7, 7, 7));
+    EXPECT_EQ(model->Current(), before);
+}
+
+TEST_F(Vq47ModelTest, PaintingInUserMode)
+{
+    AttachInStep();
+    model->ChooseUserMap(1);
+    const int keys[] = {38, 39, 40}; // Q, W, E
+    const core::Colour paint = model->Current().PaletteColour(kPaintPalette, 7);
+
+    // A click toggles a key between black and the paint colour.
+    model->ClickKey(keys[0], false);
+    EXPECT_EQ(model->KeyColour(1, keys[0]), paint);
+    model->ClickKey(keys[0], false);
+    EXPECT_EQ(model->KeyColour(1, keys[0]), core::Colour{0});
+
+    // Ctrl-clicks select; a colour button paints the selection in its colour and becomes the paint colour.
+    for (int key : keys) {
+        model->ClickKey(key, true);
+    }
+    EXPECT_EQ(model->KeySelection().count(), 3u);
+    keyboard->ClearLog();
+    model->ChooseBasicColour(2, false);
+    EXPECT_EQ(model->Current().State(state_byte::kPaintColour), 2);
+    for (int key : keys) {
+        EXPECT_EQ(model->KeyColour(1, key), model->Current().PaletteColour(kPaintPalette, 2)) << key;
+    }
+    EXPECT_EQ(Sets(protocol::Feature::LiveColourMap).size(), 1u);
+
+    // The ninth button paints black and keeps the paint colour; so does any button with Ctrl held.
+    model->ChooseBasicColour(8, false);
+    EXPECT_EQ(model->Current().State(state_byte::kPaintColour), 2);
+    EXPECT_EQ(model->KeyColour(1, keys[1]), core::Colour{0});
+    model->ChooseBasicColour(5, false);
+    model->ChooseBasicColour(6, true);
+    EXPECT_EQ(model->KeyColour(1, keys[2]), core::Colour{0});
+    EXPECT_EQ(model->Current().State(state_byte::kPaintColour), 6);
+
+    // Without a selection nothing is painted or sent.
+    model->ClickKey(keys[0], false);
+    keyboard->ClearLog();
+    model->ChooseBasicColour(4, false);
+    EXPECT_TRUE(Sets(protocol::Feature::LiveColourMap).empty());
+
+    // Outside user mode clicks do nothing.
+    model->SetUserMode(false);
+    const ModelProfile before = model->Current();
+    keyboard->ClearLog();
+    model->ClickKey(keys[0], false);
+    EXPECT_EQ(model->Current(), before);
+    EXPECT_TRUE(keyboard->Log().empty());
+}
+
+// ---- Cancel, import, reset --------------------------------------------------------------------------------------
 
 TEST_F(Vq47ModelTest, CancelOnANonActiveProfileDiscardsTheLiveEditsAndShowsTheActiveOne)
 {
@@ -790,7 +930,7 @@ TEST_F(Vq47ModelTest, ResetToFactorySendsTheResetAndAdoptsOrRewrites)
     EXPECT_EQ(services.LockCount(), 0);
 }
 
-// ---- Input reports --------------------------------------------------------------------------------------------------
+// ---- Input reports ----------------------------------------------------------------------------------------------
 
 TEST_F(Vq47ModelTest, ALaunchKeyPostsTheKeyActionMessage)
 {
@@ -858,8 +998,7 @@ TEST_F(Vq47ModelTest, OtherReportsAreNotAccepted)
     EXPECT_TRUE(model->HandleInputReport(8, otherId));
 }
 
-// ---- Status waits, reads and the picture
-// ------------------------------------------------------------------------------
+// ---- Status waits, reads and the picture ------------------------------------------------------------------------
 
 TEST_F(Vq47ModelTest, AReadRequestGivesUpAfterAHundredStatusReads)
 {
@@ -982,7 +1121,7 @@ TEST_F(Vq47ModelTest, DetachClearsTheDescriptionAndStopsThePreview)
     EXPECT_EQ(model->LiveFlags(), 0);
 }
 
-// ---- Settings file and identity ------------------------------------------------------------------------------------
+// ---- Settings file and identity ---------------------------------------------------------------------------------
 
 TEST_F(Vq47ModelTest, TheSettingsFileChoosesActiveProfileAndPageWithinTheirRanges)
 {

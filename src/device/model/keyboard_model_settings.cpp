@@ -19,6 +19,12 @@ std::uint8_t Level(int position, int most)
 
 } // namespace
 
+// A model without side lights keeps their state bytes and palette as they are and sends them unchanged.
+bool TKeyboardModel::HasSideLights() const
+{
+    return model_.Protocol().sideLightCount > 0;
+}
+
 void TKeyboardModel::RefreshBacklight()
 {
     if (view_ != nullptr) {
@@ -53,7 +59,7 @@ void TKeyboardModel::ChooseUserMap(int map)
 
 void TKeyboardModel::ChooseSideEffect(int code)
 {
-    if (code < 0 || code >= static_cast<int>(kSideEffects.size())) {
+    if (!HasSideLights() || code < 0 || code >= static_cast<int>(kSideEffects.size())) {
         return;
     }
     Current().SetState(state_byte::kSideEffect, static_cast<std::uint8_t>(code));
@@ -84,12 +90,18 @@ void TKeyboardModel::SetEffectSpeed(int position)
 
 void TKeyboardModel::SetSideBrightness(int position)
 {
+    if (!HasSideLights()) {
+        return;
+    }
     Current().SetState(state_byte::kSideBrightness, Level(position, kMaxSideLevel));
     SendLive(LivePart::State);
 }
 
 void TKeyboardModel::SetSideSpeed(int position)
 {
+    if (!HasSideLights()) {
+        return;
+    }
     Current().SetState(state_byte::kSideSpeed, Level(position, kMaxSideLevel));
     SendLive(LivePart::State);
 }
@@ -106,20 +118,26 @@ void TKeyboardModel::ChooseBasicColour(int index, bool ctrlHeld)
         SendLive(LivePart::State);
         return;
     }
-    if (index < kMulticolourIndex) {
+    // The paint colour is a state byte: it goes to the keyboard with the state block, or the keyboard's next
+    // state report would take it back.
+    const bool paintChanged = index < kMulticolourIndex && current.State(state_byte::kPaintColour) != index;
+    if (paintChanged) {
         current.SetState(state_byte::kPaintColour, static_cast<std::uint8_t>(index));
+        livePending_ = static_cast<std::uint8_t>(livePending_ | (1u << static_cast<unsigned>(LivePart::State)));
     }
     const bool black = index == kMulticolourIndex || ctrlHeld;
     const core::Colour colour = black ? 0 : current.PaletteColour(kPaintPalette, index);
     RefreshBacklight();
     if (PaintSelectedKeys(colour)) {
         SendLive(LivePart::ColourMap);
+    } else if (paintChanged) {
+        SendLive(LivePart::State);
     }
 }
 
 void TKeyboardModel::ChooseSideColour(int index)
 {
-    if (index < 0 || index > kMulticolourIndex) {
+    if (!HasSideLights() || index < 0 || index > kMulticolourIndex) {
         return;
     }
     Current().SetState(state_byte::kSideColour, static_cast<std::uint8_t>(index));
@@ -154,7 +172,7 @@ void TKeyboardModel::SetPanelColour(core::Colour colour)
 void TKeyboardModel::SetSidePanelColour(core::Colour colour)
 {
     const int index = Current().State(state_byte::kSideColour);
-    if (index >= kMulticolourIndex) {
+    if (!HasSideLights() || index >= kMulticolourIndex) {
         return;
     }
     Current().SetPaletteColour(kSidePanelPalette, index, colour);
