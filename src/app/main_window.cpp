@@ -4,8 +4,8 @@
 #include "app/settings_cleanup.h"
 #include "app/single_copy.h"
 #include "core/folders.h"
-
 #include "device/model_table.h"
+#include "device/vq47/class_device_vq47.h"
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
 #include "platform/linux/hidraw_controller.h"
@@ -44,13 +44,15 @@ private:
 
 std::vector<ModelRegistry::Factory> SupportedModels()
 {
-    // The table's order fixes the model indices: 0 the VQ31, 1 the VQ47. A model without its class makes
-    // no object, and the start-up reports that.
+    // The table's order fixes the model indices: 0 the VQ31, 1 the VQ47. The VQ31 joins the table once its
+    // model class exists.
     std::vector<ModelRegistry::Factory> factories;
     for (const device::ModelEntry& entry : device::kModelTable) {
-        factories.push_back([factory = entry.factory](device::DeviceServices& services) {
-            return factory != nullptr ? factory(services) : nullptr;
-        });
+        if (entry.factory != nullptr) {
+            factories.emplace_back(entry.factory);
+        } else if (entry.kind == device::ModelKind::Vq47) {
+            factories.emplace_back(device::CreateVq47Model);
+        }
     }
     return factories;
 }
@@ -93,7 +95,11 @@ TForm1::TForm1(StartOptions options)
     profileMenu_ = new QMenu(this);
     languageMenu_ = new QMenu(this);
     BuildLanguageMenu();
+    // The icons lie in the program folder; a build tree or an installation keeps them with the skins.
     tray_.LoadIcons(programFolder_);
+    if (!tray_.HasAttachedIcon()) {
+        tray_.LoadIcons(skinsFolder_);
+    }
     tray_.onConfig = [this] { ConfigClick(); };
     tray_.onExit = [this] { ExitClick(); };
 
@@ -141,9 +147,10 @@ bool TForm1::StartUp()
     QApplication::setApplicationDisplayName(kApplicationTitle);
 
     if (InitCore() && !terminating_) {
+        // The unplugged icon goes in before the icon shows, so the tray never shows an empty one.
+        UpdateTrayState(0);
         tray_.Show(kApplicationTitle);
         tray_.AttachMenu(false);
-        UpdateTrayState(0);
         if (BuildMainWindow()) {
             setWindowTitle(kApplicationTitle);
             // From now on a later copy finds this one.

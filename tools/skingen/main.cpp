@@ -1,5 +1,6 @@
 // Draws the program's skins: for each skin its state pictures, its mask and its description, then the
 // slider thumbs and the scroll bar picture, all into the folder given on the command line.
+#include "main_skin.h"
 #include "skin_layout.h"
 #include "skin_painter.h"
 
@@ -103,7 +104,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!WriteThumbs(folder) || !skingen::WritePicture(skingen::PaintScrollBar(), folder / "ScrollBar.bmp")) {
+    if (!WriteThumbs(folder) || !skingen::WritePicture(skingen::PaintScrollBar(), folder / "ScrollBar.bmp") ||
+        !skingen::WriteMainWindowPictures(folder)) {
         std::fprintf(stderr, "skingen: cannot write the thumbs or the scroll bar\n");
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "skin_layout.h"
 
+#include "main_skin.h"
+
 namespace skingen {
 namespace {
 
@@ -26,7 +28,7 @@ SkinDef MessageSkin(const std::string& file, bool question)
 
 std::vector<SkinDef> AllSkins()
 {
-    return {MessageSkin("skin_message.ini", true), MessageSkin("skin_message_hint.ini", false)};
+    return {MessageSkin("skin_message.ini", true), MessageSkin("skin_message_hint.ini", false), MainSkin()};
 }
 
 } // namespace skingen
