@@ -12,3 +12,4 @@ int HexCommand(ToolArgs args);
 int MacroStoreCommand(ToolArgs args);
 int MacroCommand(ToolArgs args);
 int SkinCommand(ToolArgs args);
+int UdevRuleCommand(ToolArgs args);

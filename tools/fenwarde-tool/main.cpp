@@ -20,6 +20,8 @@ constexpr Command kCommands[] = {
     {"macro", "macro FILE              show the macro of a .macro exchange file", MacroCommand},
     {"skin", "skin FILE.ini           list the elements of a skin description: rectangles, text areas, slants",
      SkinCommand},
+    {"udev-rule", "udev-rule OUT.rules     write the udev rule that lets the logged-in user open the keyboards",
+     UdevRuleCommand},
 };
 
 int Usage()
