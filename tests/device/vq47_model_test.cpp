@@ -834,6 +834,34 @@ TEST_F(Vq47ModelTest, PaintingInUserMode)
     EXPECT_TRUE(keyboard->Log().empty());
 }
 
+TEST_F(Vq47ModelTest, ResumeShowsTheActiveProfileGreetsAndStartsThePreview)
+{
+    AttachInStep();
+    model->SelectProfile(3);
+    keyboard->ClearLog();
+    model->Resume();
+    EXPECT_EQ(model->CurrentProfile(), 0);
+    EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{33, 34, 1}));
+    EXPECT_TRUE(model->PreviewTimerActive());
+    controller.Unplug(*keyboard);
+    services.Drain();
+    model->Resume();
+    EXPECT_FALSE(model->PreviewTimerActive());
+}
+
+TEST_F(Vq47ModelTest, ALiveUpdateWaitsWhileAFirmwareUpdateRuns)
+{
+    AttachInStep();
+    services.SetFirmwareUpdate(true, nullptr, false);
+    model->SetBrightness(1);
+    RunFor(milliseconds(250));
+    EXPECT_TRUE(keyboard->Log().empty());
+    services.SetFirmwareUpdate(false, nullptr, false);
+    RunFor(milliseconds(150));
+    ASSERT_EQ(Sets(protocol::Feature::LiveState).size(), 1u);
+    EXPECT_EQ(Sets(protocol::Feature::LiveState)[0][1 + 2], 1);
+}
+
 // ---- Cancel, import, reset --------------------------------------------------------------------------------------
 
 TEST_F(Vq47ModelTest, CancelOnANonActiveProfileDiscardsTheLiveEditsAndShowsTheActiveOne)
