@@ -173,10 +173,7 @@ public:
             onAdoptMacro(record);
         }
     }
-    void SetProgramSwitching(bool active, bool remember) override
-    {
-        programSwitching.push_back({active, remember});
-    }
+    void SetProgramSwitching(bool active, bool remember) override { programSwitching.push_back({active, remember}); }
     platform::KeyRepeatService& KeyRepeat() override { return keyRepeat; }
 
     // What the models asked of the macro store, program switching and the desktop's key repeat.
