@@ -6,7 +6,9 @@
 // in every block, so every block and every key action is written.
 //
 // Every transfer costs at least the 2 ms the program keeps between transfers plus the keyboard's 1 ms, so
-// the floor is transfers x 3 ms; "floor_ratio" is the measured time over that floor.
+// the floor is transfers x 3 ms; "floor_ratio" is the measured time over that floor. The rest is the wake-up
+// latency of the 2 ms waits and the keyboard's 1 ms (per transfer) and, for Apply, the five profile files it
+// saves (BM_Vq47SaveProfiles).
 
 #include "tests/support/fake_device_services.h"
 #include "tests/support/temp_folder.h"
@@ -127,6 +129,16 @@ void BM_Vq47ApplyEveryBlock(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Vq47ApplyEveryBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Part of what an Apply adds to its transfers: the five profile files it saves.
+void BM_Vq47SaveProfiles(benchmark::State& state)
+{
+    Rig rig;
+    for (auto _ : state) {
+        rig.model->SaveProfiles(-1);
+    }
+}
+BENCHMARK(BM_Vq47SaveProfiles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
