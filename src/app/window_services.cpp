@@ -193,7 +193,7 @@ bool WindowServices::CreateEdit(QLineEdit*& slot, bool readOnly, QWidget* owner,
     return AddEdit(edits_, *slot, readOnly, std::move(keyHandler), std::move(changeHandler), maxLength);
 }
 
-bool WindowServices::CreateCentredEdit(TCenterEdit*& slot, bool readOnly, QWidget* owner, KeyHandler keyHandler,
+bool WindowServices::CreateCentredEdit(skin::TCenterEdit*& slot, bool readOnly, QWidget* owner, KeyHandler keyHandler,
                                        ChangeHandler changeHandler, int maxLength)
 {
     if (slot != nullptr) {
@@ -202,12 +202,12 @@ bool WindowServices::CreateCentredEdit(TCenterEdit*& slot, bool readOnly, QWidge
     if (centredEdits_.size() >= static_cast<std::size_t>(kTableSize)) {
         return false;
     }
-    slot = new TCenterEdit(OwnerOr(owner));
+    slot = new skin::TCenterEdit(OwnerOr(owner));
     return AddEdit(centredEdits_, *slot, readOnly, std::move(keyHandler), std::move(changeHandler), maxLength);
 }
 
-bool WindowServices::CreateNumberEdit(TCenterEdit*& slot, bool readOnly, QWidget* owner, ChangeHandler changeHandler,
-                                      int maxLength)
+bool WindowServices::CreateNumberEdit(skin::TCenterEdit*& slot, bool readOnly, QWidget* owner,
+                                      ChangeHandler changeHandler, int maxLength)
 {
     return CreateCentredEdit(slot, readOnly, owner, IsDigitOrControl, std::move(changeHandler), maxLength);
 }
@@ -247,11 +247,11 @@ bool WindowServices::CreateColourSet(ColourSet& slot, ColourHandler colourHandle
     QWidget* parent = OwnerOr(owner);
     ColourSet set;
     const auto clampThen = [this, editHandler](QWidget& control) {
-        if (auto* edit = dynamic_cast<TCenterEdit*>(&control)) {
+        if (auto* edit = dynamic_cast<skin::TCenterEdit*>(&control)) {
             ClampAndForward(*edit, editHandler);
         }
     };
-    for (TCenterEdit** edit : {&set.red, &set.green, &set.blue}) {
+    for (skin::TCenterEdit** edit : {&set.red, &set.green, &set.blue}) {
         CreateNumberEdit(*edit, false, parent, clampThen, 3);
     }
     set.panel = new ColourPanel(parent);
@@ -277,7 +277,7 @@ bool WindowServices::CreateColourSet(ColourSet& slot, ColourHandler colourHandle
     return true;
 }
 
-void WindowServices::ClampAndForward(TCenterEdit& edit, const ChangeHandler& editHandler)
+void WindowServices::ClampAndForward(skin::TCenterEdit& edit, const ChangeHandler& editHandler)
 {
     if (clamping_) {
         return;
@@ -306,6 +306,18 @@ const WindowServices::EditEntry* WindowServices::FindEdit(const QObject* control
 
 bool WindowServices::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        // The edit selects its text after this filter ran: the selection is taken back right after.
+        if (auto* edit = dynamic_cast<skin::TCenterEdit*>(watched)) {
+            QTimer::singleShot(0, edit, [edit] {
+                if (edit->hasSelectedText()) {
+                    edit->deselect();
+                    edit->end(false);
+                }
+            });
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) {
         return false;
     }

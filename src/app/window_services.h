@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/center_edit.h"
 #include "app/colour_panel.h"
 #include "core/bitmap24.h"
+#include "skin/centre_edit.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -27,9 +27,9 @@ struct ColourSet
 {
     ColourPanel* panel = nullptr;
     ColourTrackBar* trackBar = nullptr;
-    TCenterEdit* red = nullptr;
-    TCenterEdit* green = nullptr;
-    TCenterEdit* blue = nullptr;
+    skin::TCenterEdit* red = nullptr;
+    skin::TCenterEdit* green = nullptr;
+    skin::TCenterEdit* blue = nullptr;
 
     bool IsEmpty() const { return panel == nullptr; }
 };
@@ -90,10 +90,11 @@ public:
     bool CreatePopupMenu(QMenu*& slot, QWidget* owner);
     bool CreateEdit(QLineEdit*& slot, bool readOnly, QWidget* owner, KeyHandler keyHandler, ChangeHandler changeHandler,
                     int maxLength);
-    bool CreateCentredEdit(TCenterEdit*& slot, bool readOnly, QWidget* owner, KeyHandler keyHandler,
+    bool CreateCentredEdit(skin::TCenterEdit*& slot, bool readOnly, QWidget* owner, KeyHandler keyHandler,
                            ChangeHandler changeHandler, int maxLength);
+    // Centred edits keep the caret instead of selecting their text when they take the focus.
     // A centred edit that takes only digits and control characters.
-    bool CreateNumberEdit(TCenterEdit*& slot, bool readOnly, QWidget* owner, ChangeHandler changeHandler,
+    bool CreateNumberEdit(skin::TCenterEdit*& slot, bool readOnly, QWidget* owner, ChangeHandler changeHandler,
                           int maxLength);
     bool CreateTimer(QTimer*& slot, int intervalMs, QObject* owner, TickHandler tickHandler, bool enabled);
     // Colour changes of panel and track bar go to colourHandler; the three edits are clamped to 0..255 and
@@ -126,7 +127,7 @@ private:
     bool AddEdit(std::vector<EditEntry>& table, QLineEdit& edit, bool readOnly, KeyHandler keyHandler,
                  ChangeHandler changeHandler, int maxLength);
     const EditEntry* FindEdit(const QObject* control) const;
-    void ClampAndForward(TCenterEdit& edit, const ChangeHandler& editHandler);
+    void ClampAndForward(skin::TCenterEdit& edit, const ChangeHandler& editHandler);
 
     QWidget& window_;
     int lockCount_ = 0;

@@ -161,7 +161,7 @@ TEST_F(WindowServicesTest, HideFloatingControlsLeavesOtherControls)
 
 TEST_F(WindowServicesTest, NumberEditTakesDigitsOnlyAndKeyHandlersCanReplaceKeys)
 {
-    app::TCenterEdit* number = nullptr;
+    skin::TCenterEdit* number = nullptr;
     int changes = 0;
     ASSERT_TRUE(services_->CreateNumberEdit(
         number, false, nullptr, [&](QWidget&) { ++changes; }, 0));
@@ -172,6 +172,13 @@ TEST_F(WindowServicesTest, NumberEditTakesDigitsOnlyAndKeyHandlersCanReplaceKeys
     EXPECT_EQ(number->text(), "42");
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(number->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+
+    // Taking the focus by the tab key does not select the text.
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(number, &focus);
+    number->selectAll();
+    QApplication::processEvents();
+    EXPECT_FALSE(number->hasSelectedText());
 
     QLineEdit* upper = nullptr;
     ASSERT_TRUE(services_->CreateEdit(
@@ -228,7 +235,7 @@ TEST_F(WindowServicesTest, FullTablesRefuseAndFilledSlotsStay)
     EXPECT_EQ(kept->interval(), 50);
 
     // A colour set needs three centred edits: with two places left nothing is made.
-    std::vector<app::TCenterEdit*> edits(WindowServices::kTableSize - 2, nullptr);
+    std::vector<skin::TCenterEdit*> edits(WindowServices::kTableSize - 2, nullptr);
     for (auto*& edit : edits) {
         ASSERT_TRUE(services_->CreateCentredEdit(edit, false, nullptr, nullptr, nullptr, 0));
     }
