@@ -206,6 +206,7 @@ private:
     void OnLiveRetryTimer();
     void OnPreviewTimer();
     void RefreshBacklight();
+    bool HasSideLights() const;
     void PaintKey(int keyId, int map, core::Colour colour);
     int ProfileOrCurrent(int profile) const;
 
