@@ -96,6 +96,13 @@ public:
         return device.VendorId() == VendorId() && device.ProductId() == ProductId();
     }
     void ResetProfileToFactory() override { ++factoryResets; }
+    // Its own profile file is "own.FAKE"; transfers are only counted.
+    bool IsForeignFile(const std::filesystem::path& path) override { return path.filename() != "own.FAKE"; }
+    bool TransferProfileFile(bool import, int profile, const std::filesystem::path& path) override
+    {
+        transfers.push_back({import, profile, path});
+        return true;
+    }
 
     void ReceiveLightSync(core::Bytes record, bool final, bool preview) override
     {
@@ -138,6 +145,13 @@ public:
     std::vector<std::filesystem::path> settingsFiles;
     int deleteCalls = 0;
     int factoryResets = 0;
+    struct Transfer
+    {
+        bool import;
+        int profile;
+        std::filesystem::path path;
+    };
+    std::vector<Transfer> transfers;
 
 private:
     std::uint32_t category_;

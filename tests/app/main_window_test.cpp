@@ -59,6 +59,8 @@ const std::vector<std::pair<std::string, QRect>> kElements = {
     {"Update Tool", QRect(110, 310, 40, 24)},
     {"Profile Select", QRect(160, 310, 90, 24)},
     {"Page Caption", QRect(10, 340, 200, 16)},
+    {"Import", QRect(260, 310, 50, 24)},
+    {"Export", QRect(260, 340, 50, 16)},
 };
 
 class MainWindowTest : public ::testing::Test
@@ -120,6 +122,11 @@ protected:
             messageBoxes_.push_back(skin + ":" + message);
             return messageBoxAnswer_;
         };
+        options.chooseFile = [this](bool save, const std::string& extension, const std::string& filter,
+                                    const std::string&, const fs::path&) -> std::optional<fs::path> {
+            chosenFilters_.push_back((save ? "save " : "open ") + extension + " " + filter);
+            return chosenFile_;
+        };
         window_ = std::make_unique<TForm1>(std::move(options));
         window_->FinishStartup();
     }
@@ -156,6 +163,8 @@ protected:
     std::vector<std::string> plainMessages_;
     std::vector<std::string> messageBoxes_;
     int messageBoxAnswer_ = 2;
+    std::optional<fs::path> chosenFile_;
+    std::vector<std::string> chosenFilters_;
 };
 
 TEST_F(MainWindowTest, StartsInTheTrayWithoutKeyboards)
@@ -300,6 +309,58 @@ TEST_F(MainWindowTest, CancelHidesApplyKeepsTheWindow)
     window_->MainSkin()->FireButton("Cancel");
     EXPECT_FALSE(window_->isVisible());
     EXPECT_FALSE(window_->Terminating()) << "closing the window keeps the program in the tray";
+}
+
+TEST(PopupAnchorTest, OpensUnderOrBesideTheElement)
+{
+    const skin::Rect hit{10, 20, 110, 50};
+    EXPECT_EQ(app::PopupAnchor(hit, false), QPoint(11, 50));
+    EXPECT_EQ(app::PopupAnchor(hit, true), QPoint(111, 20));
+}
+
+TEST_F(MainWindowTest, ProfileMenuChoosesTheProfile)
+{
+    Start({"Demo"});
+    Settle();
+    window_->MainSkin()->FireButton("Profile Select");
+    EXPECT_TRUE(window_->ProfileMenu().isVisible());
+    window_->ChooseMenuItem(window_->ProfileMenu(), 2);
+    EXPECT_EQ(window_->Models().Current()->CurrentProfile(), 2);
+    EXPECT_EQ(Element("Profile Select").Caption(), "PROFILE3");
+    EXPECT_EQ(window_->ProfileMenu().defaultAction(), window_->ProfileMenu().actions()[2]);
+}
+
+TEST_F(MainWindowTest, ExportRefusesTheProgramsOwnFiles)
+{
+    Start({"Demo"});
+    Settle();
+    auto& current = static_cast<FakeModel&>(*window_->Models().Current());
+    chosenFile_ = folder_ / "config" / "own.FAKE";
+    window_->MainSkin()->FireButton("Export");
+    EXPECT_TRUE(current.transfers.empty());
+    chosenFile_ = folder_ / "elsewhere.FAKE";
+    window_->MainSkin()->FireButton("Export");
+    window_->MainSkin()->FireButton("Import");
+    ASSERT_EQ(current.transfers.size(), 2u);
+    EXPECT_FALSE(current.transfers[0].import);
+    EXPECT_TRUE(current.transfers[1].import);
+    EXPECT_EQ(current.transfers[1].path, *chosenFile_);
+    EXPECT_EQ(chosenFilters_.front(), "save .FAKE Fake profile|*.FAKE");
+    chosenFile_.reset();
+    window_->MainSkin()->FireButton("Import");
+    EXPECT_EQ(current.transfers.size(), 2u) << "a cancelled dialog transfers nothing";
+}
+
+TEST_F(MainWindowTest, UpdateCountShowsOnTheUpdateTool)
+{
+    Start({"Demo"});
+    Settle();
+    window_->SetUpdateCount(3);
+    EXPECT_EQ(Element("Update Tool").Caption(), "3");
+    EXPECT_TRUE(Element("Update Tool").Enabled());
+    window_->SetUpdateCount(0);
+    EXPECT_EQ(Element("Update Tool").Caption(), "");
+    EXPECT_FALSE(Element("Update Tool").Enabled()) << "no update and no keyboard open";
 }
 
 } // namespace
