@@ -28,6 +28,7 @@ measure() { # name, window-name pattern, command...
     end=$(date +%s%N)
     if [ -z "$window" ]; then
         echo "$name: no window within 6 s"
+        kill -0 "$pid" 2>/dev/null || { echo "$name: ended by itself (ckb-next refuses to run as root)"; return; }
     else
         echo "$name: window mapped after $(( (end - start) / 1000000 )) ms"
     fi
