@@ -60,6 +60,7 @@ const std::vector<std::pair<std::string, QRect>> kElements = {
     {"Profile Select", QRect(160, 310, 90, 24)},
     {"Page Caption", QRect(10, 340, 200, 16)},
     {"Import", QRect(260, 310, 50, 24)},
+    {"Language", QRect(200, 40, 60, 16)},
     {"Export", QRect(260, 340, 50, 16)},
 };
 
@@ -309,6 +310,47 @@ TEST_F(MainWindowTest, CancelHidesApplyKeepsTheWindow)
     window_->MainSkin()->FireButton("Cancel");
     EXPECT_FALSE(window_->isVisible());
     EXPECT_FALSE(window_->Terminating()) << "closing the window keeps the program in the tray";
+}
+
+TEST_F(MainWindowTest, TimeSyncWaitsWhileTheInterfaceIsLocked)
+{
+    Start({"Demo"});
+    Settle();
+    window_->LockUserInterface();
+    window_->TimeSyncTick();
+    EXPECT_EQ(window_->TimeSyncTimer().interval(), TForm1::kTimeSyncRetryMs);
+    EXPECT_TRUE(window_->TimeSyncTimer().isActive());
+    window_->UnlockUserInterface();
+    window_->TimeSyncTick();
+    EXPECT_EQ(window_->TimeSyncTimer().interval(), TForm1::kTimeSyncMs);
+}
+
+TEST_F(MainWindowTest, OpenDialogsKeepTheRecordModeOn)
+{
+    Start({"Demo"});
+    Settle();
+    window_->ChangeDialogCount(1);
+    window_->ChangeDialogCount(1);
+    EXPECT_TRUE(window_->RecordModeTimer().isActive());
+    window_->ChangeDialogCount(-1);
+    EXPECT_TRUE(window_->RecordModeTimer().isActive());
+    window_->ChangeDialogCount(-1);
+    window_->ChangeDialogCount(-1);
+    EXPECT_EQ(window_->DialogCount(), 0);
+    EXPECT_FALSE(window_->RecordModeTimer().isActive());
+}
+
+TEST_F(MainWindowTest, ChoosingEnglishIsRemembered)
+{
+    Start({"Demo"});
+    Settle();
+    EXPECT_EQ(window_->LanguageMenu().actions().size(), 1);
+    EXPECT_EQ(window_->LanguageMenu().actions()[0]->text(), "ENGLISH");
+    window_->ChooseMenuItem(window_->LanguageMenu(), 0);
+    EXPECT_EQ(core::ReadLanguageSetting(folder_ / "config"), -1) << "the menu is shown only from the element";
+    window_->MainSkin()->FireButton("Language");
+    window_->ChooseMenuItem(window_->LanguageMenu(), 0);
+    EXPECT_EQ(core::ReadLanguageSetting(folder_ / "config"), 0);
 }
 
 TEST(PopupAnchorTest, OpensUnderOrBesideTheElement)
