@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::size_t kSecondRows = 1;
 constexpr std::size_t kSecondColumns = 8;
+// Each model leaves the factory with the oldest firmware its program supports (the VQ31's starts at 3).
 constexpr std::uint16_t kFactoryVersion = 0x0001;
+constexpr std::uint16_t kVq31FactoryVersion = 0x0003;
 
 // The settings a keyboard leaves the factory with (the VQ31 is one step dimmer).
 constexpr std::array<std::uint8_t, proto::kStateDataSize> kFactoryState = {0, 0, 5, 0, 1, 8, 2, 0, 5, 0, 0, 0, 0,
@@ -34,6 +36,11 @@ constexpr std::uint8_t kSideBrightnessSteps = 4;
 const device::PhysicalLayout& LayoutOf(device::ModelKind model)
 {
     return model == device::ModelKind::Vq31 ? device::Vq31Layout() : device::Vq47Layout();
+}
+
+std::uint16_t FactoryVersion(device::ModelKind model)
+{
+    return model == device::ModelKind::Vq31 ? kVq31FactoryVersion : kFactoryVersion;
 }
 
 std::uint8_t MaxBrightness(device::ModelKind model)
@@ -88,8 +95,8 @@ std::vector<std::uint8_t> FactoryMemory(device::ModelKind model)
 SoftwareKeyboard::SoftwareKeyboard(device::ModelKind model)
     : model_(device::ModelOf(model)), protocol_(*model_.protocol), layout_(LayoutOf(model)),
       keyMap_(device::KeyMapOf(layout_)), descriptor_(KeyboardReportDescriptor(protocol_, GeometryOf(layout_))),
-      version_(kFactoryVersion), memory_(FactoryMemory(model)), live_(memory_), delay_(PreciseDelay),
-      boot_(kFactoryVersion)
+      version_(FactoryVersion(model)), memory_(FactoryMemory(model)), live_(memory_), delay_(PreciseDelay),
+      boot_(FactoryVersion(model))
 {}
 
 void SoftwareKeyboard::SetVersionNumber(std::uint16_t version)
