@@ -464,7 +464,7 @@ TEST_F(Vq31ModelTest, PaintingAKeyWritesItsColourAtRowTimesElevenPlusColumn)
     }
 }
 
-TEST_F(Vq31ModelTest, KeysOutsideTheElevenColumnsHaveNoColour)
+TEST_F(Vq31ModelTest, OnlyTheVq31GridAndItsThreeMapsHoldColours)
 {
     AttachInStep(q2);
     const core::Bytes keyMap = Model().KeyMap();
@@ -473,6 +473,11 @@ TEST_F(Vq31ModelTest, KeysOutsideTheElevenColumnsHaveNoColour)
     }
     EXPECT_FALSE(Model().KeyColour(3, KeyAtMatrixCode(0)).has_value()) << "three maps only";
     EXPECT_FALSE(Model().SetKeyColour(3, KeyAtMatrixCode(0), 0xFFFFFF));
+    Model().ChooseUserMap(2);
+    Keyboard().ClearLog();
+    Model().ChooseUserMap(3);
+    EXPECT_EQ(Model().Current().State(state_byte::kUserMap), 2);
+    EXPECT_TRUE(Keyboard().Log().empty());
 }
 
 TEST_F(Vq31ModelTest, OnlyTwoKeysSetLiveFlags)
