@@ -5,6 +5,7 @@
 #include "app/single_copy.h"
 #include "core/folders.h"
 #include "device/model_table.h"
+#include "device/vq31/class_device_vq31.h"
 #include "device/vq47/class_device_vq47.h"
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
@@ -44,14 +45,14 @@ private:
 
 std::vector<ModelRegistry::Factory> SupportedModels()
 {
-    // The table's order fixes the model indices: 0 the VQ31, 1 the VQ47. The VQ31 joins the table once its
-    // model class exists.
+    // The table's order fixes the model indices: 0 the VQ31, 1 the VQ47.
     std::vector<ModelRegistry::Factory> factories;
     for (const device::ModelEntry& entry : device::kModelTable) {
         if (entry.factory != nullptr) {
             factories.emplace_back(entry.factory);
-        } else if (entry.kind == device::ModelKind::Vq47) {
-            factories.emplace_back(device::CreateVq47Model);
+        } else {
+            factories.emplace_back(entry.kind == device::ModelKind::Vq31 ? device::CreateVq31Model
+                                                                         : device::CreateVq47Model);
         }
     }
     return factories;
