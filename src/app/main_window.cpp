@@ -4,9 +4,8 @@
 #include "app/settings_cleanup.h"
 #include "app/single_copy.h"
 #include "core/folders.h"
+#include "device/model/model_factories.h"
 #include "device/model_table.h"
-#include "device/vq31/class_device_vq31.h"
-#include "device/vq47/class_device_vq47.h"
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
 #include "platform/linux/hidraw_controller.h"
@@ -48,12 +47,9 @@ std::vector<ModelRegistry::Factory> SupportedModels()
     // The table's order fixes the model indices: 0 the VQ31, 1 the VQ47.
     std::vector<ModelRegistry::Factory> factories;
     for (const device::ModelEntry& entry : device::kModelTable) {
-        if (entry.factory != nullptr) {
-            factories.emplace_back(entry.factory);
-        } else {
-            factories.emplace_back(entry.kind == device::ModelKind::Vq31 ? device::CreateVq31Model
-                                                                         : device::CreateVq47Model);
-        }
+        const device::ModelFactory factory = device::FactoryFor(entry.kind);
+        factories.emplace_back(
+            [factory](device::DeviceServices& services) { return factory != nullptr ? factory(services) : nullptr; });
     }
     return factories;
 }
