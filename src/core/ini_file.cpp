@@ -36,20 +36,6 @@ bool HasLineBreakOrZero(std::string_view text)
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 std::optional<int> ParseIniInt(std::string_view text, bool hex)
@@ -61,7 +47,7 @@ std::optional<int> ParseIniInt(std::string_view text, bool hex)
     if (hex) {
         std::uint64_t value = 0;
         for (char c : text) {
-            const int digit = HexDigit(c);
+            const int digit = HexDigitValue(c);
             if (digit < 0) {
                 return std::nullopt;
             }

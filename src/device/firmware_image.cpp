@@ -2,6 +2,7 @@
 
 #include "core/checksum.h"
 #include "core/file_io.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -170,8 +171,8 @@ int ScanFormatted(std::string_view text, std::string_view pattern, std::span<std
             ++p;
             std::uint64_t value = 0;
             std::size_t digits = 0;
-            while (digits < width && t < text.size() && HexDigitValue(text[t]) >= 0) {
-                value = value << 4 | static_cast<std::uint64_t>(HexDigitValue(text[t]));
+            while (digits < width && t < text.size() && core::HexDigitValue(text[t]) >= 0) {
+                value = value << 4 | static_cast<std::uint64_t>(core::HexDigitValue(text[t]));
                 if (value > 0xFFFFFFFFu) {
                     return stored;
                 }

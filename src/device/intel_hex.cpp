@@ -1,5 +1,7 @@
 #include "device/intel_hex.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -16,22 +18,6 @@ constexpr std::size_t kDataOffset = 4;
 constexpr std::size_t kMinRecordBytes = 5;
 constexpr std::uint8_t kDataRecord = 0;
 
-constexpr std::array<std::int8_t, 256> MakeDigitTable()
-{
-    std::array<std::int8_t, 256> table{};
-    table.fill(-1);
-    for (int i = 0; i < 10; ++i) {
-        table['0' + i] = static_cast<std::int8_t>(i);
-    }
-    for (int i = 0; i < 6; ++i) {
-        table['a' + i] = static_cast<std::int8_t>(10 + i);
-        table['A' + i] = static_cast<std::int8_t>(10 + i);
-    }
-    return table;
-}
-
-constexpr std::array<std::int8_t, 256> kDigits = MakeDigitTable();
-
 // One line without its line feed and carriage returns.
 HexError ParseLine(std::string_view line, core::MutableBytes image)
 {
@@ -42,15 +28,15 @@ HexError ParseLine(std::string_view line, core::MutableBytes image)
     std::size_t count = 0;
     std::size_t i = 1;
     for (; i + 1 < line.size(); i += 2) {
-        const int high = kDigits[static_cast<unsigned char>(line[i])];
-        const int low = kDigits[static_cast<unsigned char>(line[i + 1])];
+        const int high = core::HexDigitValue(line[i]);
+        const int low = core::HexDigitValue(line[i + 1]);
         if (high < 0 || low < 0) {
             return HexError::NotHexDigit;
         }
         bytes[count++] = static_cast<std::uint8_t>(high << 4 | low);
     }
     if (i < line.size()) {
-        return kDigits[static_cast<unsigned char>(line[i])] < 0 ? HexError::NotHexDigit : HexError::OddDigitCount;
+        return core::HexDigitValue(line[i]) < 0 ? HexError::NotHexDigit : HexError::OddDigitCount;
     }
     if (count < kMinRecordBytes) {
         return HexError::RecordTooShort;
@@ -78,11 +64,6 @@ HexError ParseLine(std::string_view line, core::MutableBytes image)
 }
 
 } // namespace
-
-int HexDigitValue(char c)
-{
-    return kDigits[static_cast<unsigned char>(c)];
-}
 
 HexParseResult ParseIntelHex(std::string_view text, core::MutableBytes image, std::uint8_t fillByte)
 {

@@ -37,9 +37,6 @@ inline constexpr std::size_t kMaxHexLineLength = 255;
 // returns are dropped, and a last line without a line feed counts when it is not empty.
 [[nodiscard]] HexParseResult ParseIntelHex(std::string_view text, core::MutableBytes image, std::uint8_t fillByte);
 
-// The value of a hexadecimal digit (either case), -1 for any other character.
-int HexDigitValue(char c);
-
 // A short English description of the error, for command-line tools.
 std::string_view DescribeHexError(HexError error);
 

@@ -162,4 +162,19 @@ TEST(EqualsNoCase, ComparesAsciiWithoutCase)
     }
 }
 
+TEST(HexDigitValue, DigitsOfEitherCaseAndNothingAround)
+{
+    const struct
+    {
+        char c;
+        int value;
+    } cases[] = {
+        {'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},  {'/', -1},    {':', -1},
+        {'@', -1}, {'G', -1}, {'`', -1}, {'g', -1}, {' ', -1}, {'\0', -1}, {'\xB0', -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::HexDigitValue(c.c), c.value) << static_cast<int>(static_cast<unsigned char>(c.c));
+    }
+}
+
 } // namespace
