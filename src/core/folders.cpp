@@ -35,17 +35,22 @@ std::filesystem::path TempFolder()
     return error ? std::filesystem::path() : WithSlash(folder);
 }
 
-std::filesystem::path SkinsFolderFor(const std::filesystem::path& programFolder)
+std::filesystem::path DataFolderFor(const std::filesystem::path& programFolder, std::string_view name)
 {
     if (programFolder.empty()) {
         return {};
     }
     std::error_code error;
-    const std::filesystem::path beside = programFolder / "skins" / "";
+    const std::filesystem::path beside = programFolder / name / "";
     if (std::filesystem::is_directory(beside, error)) {
         return beside;
     }
-    return (programFolder / ".." / "share" / "fenwarde" / "skins" / "").lexically_normal();
+    return (programFolder / ".." / "share" / "fenwarde" / name / "").lexically_normal();
+}
+
+std::filesystem::path SkinsFolderFor(const std::filesystem::path& programFolder)
+{
+    return DataFolderFor(programFolder, "skins");
 }
 
 std::filesystem::path SkinsFolder()

@@ -13,8 +13,11 @@ std::filesystem::path ProgramFolder();
 // The system's folder for temporary files.
 std::filesystem::path TempFolder();
 
-// Skins lie beside the program ("<program folder>/skins/") in a build tree or a portable copy, else in the
-// installed data folder ("<program folder>/../share/fenwarde/skins/").
+// A data folder of the program lies beside it ("<program folder>/<name>/") in a build tree or a portable
+// copy, else in the installed data folder ("<program folder>/../share/fenwarde/<name>/").
+std::filesystem::path DataFolderFor(const std::filesystem::path& programFolder, std::string_view name);
+
+// The data folder "skins".
 std::filesystem::path SkinsFolderFor(const std::filesystem::path& programFolder);
 std::filesystem::path SkinsFolder();
 

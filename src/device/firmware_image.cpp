@@ -2,11 +2,11 @@
 
 #include "core/checksum.h"
 #include "core/file_io.h"
+#include "core/folders.h"
 #include "core/text.h"
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 
 namespace device {
 
@@ -259,15 +259,7 @@ std::optional<ValidatedFirmware> ValidateFirmwareFile(const std::filesystem::pat
 
 std::filesystem::path FindFirmwareFolder(const std::filesystem::path& exeDir)
 {
-    if (exeDir.empty()) {
-        return {};
-    }
-    std::error_code error;
-    const std::filesystem::path beside = exeDir / "firmware";
-    if (std::filesystem::is_directory(beside, error)) {
-        return beside;
-    }
-    return (exeDir / ".." / "share" / "fenwarde" / "firmware").lexically_normal();
+    return core::DataFolderFor(exeDir, "firmware").parent_path();
 }
 
 std::filesystem::path BuiltInFirmwarePath(const std::filesystem::path& folder, const FirmwareModel& model)

@@ -124,8 +124,8 @@ std::optional<ValidatedFirmware> ValidateFirmware(FirmwareImage image, std::stri
                                                   const FirmwareModel& model);
 std::optional<ValidatedFirmware> ValidateFirmwareFile(const std::filesystem::path& path, const FirmwareModel& model);
 
-// The folder that holds the built-in images: <exe dir>/firmware, else <exe dir>/../share/fenwarde/firmware;
-// empty when the program folder is unknown.
+// The data folder "firmware" that holds the built-in images, without the closing '/'; empty when the program
+// folder is unknown.
 std::filesystem::path FindFirmwareFolder(const std::filesystem::path& exeDir);
 
 // File of a model's built-in image inside that folder: its name with ".bin" for ".hex".

@@ -46,6 +46,16 @@ TEST_F(FoldersTest, SkinsBesideTheProgramElseInTheSharedDataFolder)
     EXPECT_TRUE(core::SkinsFolderFor(fs::path()).empty());
 }
 
+TEST_F(FoldersTest, DataFoldersByName)
+{
+    const fs::path bin = folder_ / "bin" / "";
+    fs::create_directory(folder_ / "bin" / "skins");
+    EXPECT_EQ(core::DataFolderFor(bin, "firmware"), folder_ / "share" / "fenwarde" / "firmware" / "");
+    fs::create_directory(folder_ / "bin" / "firmware");
+    EXPECT_EQ(core::DataFolderFor(bin, "firmware"), bin / "firmware" / "");
+    EXPECT_TRUE(core::DataFolderFor(fs::path(), "firmware").empty());
+}
+
 TEST_F(FoldersTest, AFileNamedSkinsIsNoSkinsFolder)
 {
     std::ofstream(folder_ / "bin" / "skins") << "x";
