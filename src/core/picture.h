@@ -20,8 +20,9 @@ std::optional<Bitmap24> ReadPicture(const std::filesystem::path& path, JpegPerfo
 // Cuts a picture to a maximum size by dropping its right and bottom parts; 0 means no limit on that side.
 Bitmap24 CutPicture(Bitmap24 picture, int maxWidth, int maxHeight);
 
-// A picture as the skin loader takes it: JPEG favouring speed, then cut to the maximum size.
-std::optional<Bitmap24> LoadSkinPicture(const std::filesystem::path& path, int maxWidth, int maxHeight);
+// A picture as the skin loader takes it: JPEG favouring speed, then cut to the maximum size (0 = no limit).
+// A picture that comes back always has pixels.
+std::optional<Bitmap24> LoadSkinPicture(const std::filesystem::path& path, int maxWidth = 0, int maxHeight = 0);
 
 // The same with JPEG favouring quality.
 std::optional<Bitmap24> LoadPicture(const std::filesystem::path& path, int maxWidth, int maxHeight);

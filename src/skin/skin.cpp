@@ -1,9 +1,9 @@
 #include "skin/skin.h"
 
 #include "core/bmp_file.h"
+#include "core/picture.h"
 #include "skin/skin_desktop.h"
 #include "skin/skin_loader.h"
-#include "skin/skin_picture.h"
 
 #include <QApplication>
 #include <QFont>
@@ -547,7 +547,7 @@ bool TSkin::ReplaceButtonPictures(std::string_view name, const std::filesystem::
             continue;
         }
         element->replacedPaths_[i] = path;
-        const std::optional<core::Bitmap24> picture = LoadSkinPicture(path);
+        const std::optional<core::Bitmap24> picture = core::LoadSkinPicture(path);
         core::Bitmap24* target = canvas_.MutablePicture(targets[i]);
         if (!picture || target == nullptr) {
             continue;

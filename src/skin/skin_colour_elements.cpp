@@ -1,7 +1,7 @@
 // Colour boxes, key tints, picture frames and colour pickers: the colour kinds of TSkinButton.
+#include "core/picture.h"
 #include "skin/skin_button.h"
 #include "skin/skin_canvas.h"
-#include "skin/skin_picture.h"
 
 #include <cstdint>
 
@@ -125,7 +125,7 @@ void TSkinButton::ShowPicture(SkinCanvas& canvas, const std::filesystem::path& p
         return;
     }
     picturePath_ = path;
-    const std::optional<core::Bitmap24> picture = LoadSkinPicture(path);
+    const std::optional<core::Bitmap24> picture = core::LoadSkinPicture(path);
     if (!picture) {
         canvas.Copy(canvas.Normal(), rectangle_);
         return;

@@ -199,4 +199,11 @@ core::Colour ThumbTransparentColour(const core::Bitmap24& picture, std::size_t t
     }
 }
 
+std::filesystem::path SkinRelativePath(std::string_view name)
+{
+    std::string text(name);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return std::filesystem::path(text);
+}
+
 } // namespace skin

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct Rect
     bool Contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
     bool operator==(const Rect&) const = default;
 };
+
+// Paths inside skin descriptions use backslashes as folder separators.
+std::filesystem::path SkinRelativePath(std::string_view name);
 
 // The longest name and flag text of an element; longer ones are outside the format and make no element.
 constexpr std::size_t kMaxElementText = 259;

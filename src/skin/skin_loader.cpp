@@ -1,7 +1,7 @@
 #include "skin/skin_loader.h"
 
 #include "core/ini_file.h"
-#include "skin/skin_picture.h"
+#include "core/picture.h"
 
 namespace skin {
 namespace {
@@ -40,7 +40,7 @@ std::optional<SkinFiles> LoadSkinFiles(const std::filesystem::path& skinsFolder,
     SkinFiles files;
     for (std::size_t i = 0; i < kStatePictureCount; ++i) {
         if (const std::optional<std::filesystem::path> path = PicturePath(*description, folder, kStatePictureKeys[i])) {
-            files.pictures[i] = LoadSkinPicture(*path, maxWidth, maxHeight);
+            files.pictures[i] = core::LoadSkinPicture(*path, maxWidth, maxHeight);
         }
     }
     if (!files.pictures[static_cast<std::size_t>(StatePicture::Normal)]) {
@@ -51,7 +51,7 @@ std::optional<SkinFiles> LoadSkinFiles(const std::filesystem::path& skinsFolder,
     files.offsetY = ReadOffset(*description, "OffsetY");
 
     for (std::size_t i = 0; i < kThumbFiles.size(); ++i) {
-        files.thumbs[i] = LoadSkinPicture(skinsFolder / kThumbFiles[i]);
+        files.thumbs[i] = core::LoadSkinPicture(skinsFolder / kThumbFiles[i]);
         files.thumbKeys[i] = files.thumbs[i] ? ThumbTransparentColour(*files.thumbs[i], i) : 0;
     }
 

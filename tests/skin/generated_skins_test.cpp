@@ -1,5 +1,5 @@
+#include "core/picture.h"
 #include "skin/skin_loader.h"
-#include "skin/skin_picture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -68,7 +68,7 @@ TEST_F(GeneratedSkins, ThumbsHaveTheirTransparentColourOnTheSampledEdge)
 
 TEST_F(GeneratedSkins, ScrollBarPictureHoldsItsGridOfCells)
 {
-    const std::optional<core::Bitmap24> bar = skin::LoadSkinPicture(SkinsFolder() / "ScrollBar.bmp");
+    const std::optional<core::Bitmap24> bar = core::LoadSkinPicture(SkinsFolder() / "ScrollBar.bmp");
     ASSERT_TRUE(bar);
     EXPECT_GE(bar->Width(), 144);
     EXPECT_GE(bar->Height(), 54);
