@@ -1,23 +1,12 @@
 #pragma once
 
 #include "core/bitmap24.h"
+#include "core/pixel_rect.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace core {
-
-// A rectangle of pixels, right and bottom edges exclusive.
-struct PixelRect
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
 
 // Marks a Pixel24 call as a read.
 constexpr Colour kPixel24Read = 0x80000000u;

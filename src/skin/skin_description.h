@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bitmap24.h"
+#include "core/pixel_rect.h"
 
 #include <array>
 #include <cstddef>
@@ -12,19 +13,7 @@
 namespace skin {
 
 // A rectangle of skin pixels; right and bottom are exclusive.
-struct Rect
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool IsEmpty() const { return right <= left || bottom <= top; }
-    bool Contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
-    bool operator==(const Rect&) const = default;
-};
+using Rect = core::PixelRect;
 
 // Paths inside skin descriptions use backslashes as folder separators.
 std::filesystem::path SkinRelativePath(std::string_view name);
