@@ -668,14 +668,19 @@ void TSkin::SetHint(std::string_view name, const std::string& text, bool show, b
     }
 }
 
-void TSkin::SetEnabled(std::string_view name, bool enabled)
+void TSkin::SetElementFlag(std::string_view name, bool TSkinButton::*flag, bool value, bool beingHidden)
 {
     TSkinButton* element = FindButton(name);
-    if (element != nullptr && element->enabled_ != enabled) {
-        element->enabled_ = enabled;
-        Draw(*element);
+    if (element != nullptr && element->*flag != value) {
+        element->*flag = value;
+        Draw(*element, beingHidden);
         Refresh(false);
     }
+}
+
+void TSkin::SetEnabled(std::string_view name, bool enabled)
+{
+    SetElementFlag(name, &TSkinButton::enabled_, enabled, false);
 }
 
 void TSkin::SetEnabled(ElementNames names, bool enabled)
@@ -692,12 +697,7 @@ void TSkin::SetEnabled(std::initializer_list<std::string_view> names, bool enabl
 
 void TSkin::SetVisible(std::string_view name, bool visible)
 {
-    TSkinButton* element = FindButton(name);
-    if (element != nullptr && element->visible_ != visible) {
-        element->visible_ = visible;
-        Draw(*element, !visible);
-        Refresh(false);
-    }
+    SetElementFlag(name, &TSkinButton::visible_, visible, !visible);
 }
 
 void TSkin::SetVisible(ElementNames names, bool visible)

@@ -180,6 +180,8 @@ private:
     void CallHandler(TSkinButton* element);
     bool ApplyClickRule(TSkinButton& element);
     void SetCheckedElement(TSkinButton& element, bool checked);
+    // Sets a shown-state flag of the named element, redrawing it when the flag changes.
+    void SetElementFlag(std::string_view name, bool TSkinButton::*flag, bool value, bool beingHidden);
     void SetCaptionOf(TSkinButton& element, const std::string& text);
     void SetCaptionStyleOf(TSkinButton& element, const std::string& text, int alignment,
                            const std::array<FontRecord, 4>& fonts, bool disabled, bool multiLine, bool hitFollowsText,
