@@ -142,6 +142,8 @@ private:
     void SetUpSlider(const SkinCanvas& canvas, bool thumbSide);
     void PlaceThumb();
     int PositionAtPoint(int x, int y) const;
+    // A press that lands off the slider's position becomes a click that steps it towards the pointer.
+    void QueueDragStep(const MouseInput& input, bool placeThumbOnApply);
     bool UpdateSlider(const MouseInput& input);
     void DrawSlider(SkinCanvas& canvas);
     void MakePercentCaption();

@@ -70,6 +70,18 @@ core::Colour SpectrumColour(int segment, int e)
     }
 }
 
+// Fills the area column by column with the colours of a cycle over that span.
+void FillCycling(SkinCanvas& canvas, const Rect& area, int span, core::Colour (*colourOf)(int segment, int shade))
+{
+    ColourCycle cycle(span, area.Width());
+    canvas.FillWithRow(area, [&cycle, colourOf](int) {
+        int segment = 0;
+        int shade = 0;
+        cycle.Next(segment, shade);
+        return colourOf(segment, shade);
+    });
+}
+
 } // namespace
 
 void TSkinButton::DrawKindColour(SkinCanvas& canvas)
@@ -96,13 +108,7 @@ void TSkinButton::DrawKindColour(SkinCanvas& canvas)
 void TSkinButton::DrawColourBox(SkinCanvas& canvas) const
 {
     if (gradient_) {
-        ColourCycle cycle(768, textArea_.Width());
-        canvas.FillWithRow(textArea_, [&cycle](int) {
-            int segment = 0;
-            int shade = 0;
-            cycle.Next(segment, shade);
-            return GradientColour(segment, shade);
-        });
+        FillCycling(canvas, textArea_, 768, GradientColour);
     } else if (colour_ != kNoColour) {
         canvas.Fill(textArea_, colour_);
     }
@@ -110,13 +116,7 @@ void TSkinButton::DrawColourBox(SkinCanvas& canvas) const
 
 void TSkinButton::DrawSpectrum(SkinCanvas& canvas) const
 {
-    ColourCycle cycle(1536, textArea_.Width());
-    canvas.FillWithRow(textArea_, [&cycle](int) {
-        int segment = 0;
-        int shade = 0;
-        cycle.Next(segment, shade);
-        return SpectrumColour(segment, shade);
-    });
+    FillCycling(canvas, textArea_, 1536, SpectrumColour);
 }
 
 void TSkinButton::ShowPicture(SkinCanvas& canvas, const std::filesystem::path& path)

@@ -159,6 +159,18 @@ int TSkinButton::PositionAtPoint(int x, int y) const
     return reversed_ ? maximum_ - m : minimum_ + m;
 }
 
+void TSkinButton::QueueDragStep(const MouseInput& input, bool placeThumbOnApply)
+{
+    if (PositionAtPoint(input.x, input.y) == position_) {
+        return;
+    }
+    main_.clicked = true;
+    dragStepPending_ = true;
+    placeThumbOnApply_ = placeThumbOnApply;
+    dragPointX_ = input.x;
+    dragPointY_ = input.y;
+}
+
 bool TSkinButton::UpdateSlider(const MouseInput& input)
 {
     const bool wasDragging = capturedArea_ == &thumb_;
@@ -186,22 +198,10 @@ bool TSkinButton::UpdateSlider(const MouseInput& input)
             valuePointY_ = std::max(track.top, std::min(input.y, track.bottom));
         }
         changed = true;
-        if (PositionAtPoint(input.x, input.y) != position_) {
-            main_.clicked = true;
-            dragStepPending_ = true;
-            placeThumbOnApply_ = false;
-            dragPointX_ = input.x;
-            dragPointY_ = input.y;
-        }
+        QueueDragStep(input, false);
     } else if (wasDragging && !dragging) {
         thumb_.clicked = false;
-        if (PositionAtPoint(input.x, input.y) != position_) {
-            main_.clicked = true;
-            dragStepPending_ = true;
-            placeThumbOnApply_ = true;
-            dragPointX_ = input.x;
-            dragPointY_ = input.y;
-        }
+        QueueDragStep(input, true);
     }
     if (track_.clicked) {
         track_.clicked = false;
