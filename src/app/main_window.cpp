@@ -8,6 +8,7 @@
 #include "device/model_table.h"
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
+#include "emulator/synthetic_firmware.h"
 #include "platform/linux/hidraw_controller.h"
 #include "platform/linux/udev_hidraw_system.h"
 #include "platform/linux/xkb_key_repeat.h"
@@ -17,7 +18,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
+#include <QHideEvent>
 #include <QMessageBox>
+#include <QShowEvent>
 
 #include <system_error>
 #include <utility>
@@ -247,6 +251,31 @@ void TForm1::CloseOtherWindows()
     }
 }
 
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    RestartModelTimers();
+}
+
+void TForm1::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    RestartModelTimers();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        RestartModelTimers();
+    }
+}
+
+void TForm1::RestartModelTimers()
+{
+    models_.ForEach([](int, device::TClassDevice& model) { model.RestartTimers(); });
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     CloseOtherWindows();
@@ -306,6 +335,17 @@ bool TForm1::IsTerminating() const
 device::MainWindowState TForm1::MainWindow() const
 {
     return {isVisible(), isMinimized(), isMaximized(), isActiveWindow()};
+}
+
+device::BuiltInFirmware TForm1::BuiltInFirmwareFor(const device::FirmwareModel& model, std::uint32_t minVersion,
+                                                   std::uint32_t maxVersion) const
+{
+    // The software keyboards take made-up images, made here in memory, so that no such image ever lies where
+    // a real keyboard's program would look for one.
+    if (words_.simulate) {
+        return device::CheckBuiltInFirmware(emulator::MakeBuiltInFirmware(model), model, minVersion, maxVersion);
+    }
+    return device::LoadBuiltInFirmware(device::FindFirmwareFolder(programFolder_), model, minVersion, maxVersion);
 }
 
 std::intptr_t TForm1::MainWindowHandle() const

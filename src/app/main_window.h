@@ -243,6 +243,8 @@ public:
     void SetProgramSwitching(bool active, bool remember) override;
     bool ProgramSwitchingActive() const { return programSwitching_; }
     platform::KeyRepeatService& KeyRepeat() override { return *keyRepeat_; }
+    device::BuiltInFirmware BuiltInFirmwareFor(const device::FirmwareModel& model, std::uint32_t minVersion,
+                                               std::uint32_t maxVersion) const override;
 
     // ---- platform::HidEvents ----
     void OnDeviceChange() override { HidCtrlDeviceChange(); }
@@ -253,6 +255,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The models' timers that only matter while the window can be seen follow its showing, hiding and
+    // minimising.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void RestartModelTimers();
 
 private:
     // Start-up steps.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/device_clock.h"
+#include "device/firmware_image.h"
 
 #include <chrono>
 #include <cstdint>
@@ -115,6 +116,10 @@ public:
     virtual void SetProgramSwitching(bool active, bool remember) = 0;
     // The desktop's keyboard auto-repeat, which the models set from their profiles.
     virtual platform::KeyRepeatService& KeyRepeat() = 0;
+    // The built-in image a model offers for updates, after every check; Absent when there is none. Real
+    // keyboards only ever get the data file installed beside the program.
+    virtual BuiltInFirmware BuiltInFirmwareFor(const FirmwareModel& model, std::uint32_t minVersion,
+                                               std::uint32_t maxVersion) const = 0;
 };
 
 } // namespace device

@@ -274,16 +274,11 @@ std::filesystem::path BuiltInFirmwarePath(const std::filesystem::path& folder, c
 BuiltInFirmware LoadBuiltInFirmware(const std::filesystem::path& folder, const FirmwareModel& model,
                                     std::uint32_t minVersion, std::uint32_t maxVersion)
 {
-    BuiltInFirmware result;
-    result.name = model.builtInName;
-    const std::optional<FirmwareFileName> name = ParseFirmwareFileName(model.builtInName, model.nameFormat);
-    if (!name || name->version < minVersion || name->version > maxVersion) {
-        result.status = BuiltInFirmwareStatus::BadName;
-        return result;
-    }
     const std::filesystem::path path = BuiltInFirmwarePath(folder, model);
     const std::int64_t size = core::FileSize(path);
     if (size < 0) {
+        BuiltInFirmware result;
+        result.name = model.builtInName;
         result.status = BuiltInFirmwareStatus::Absent;
         return result;
     }
@@ -291,16 +286,29 @@ BuiltInFirmware LoadBuiltInFirmware(const std::filesystem::path& folder, const F
     if (size == static_cast<std::int64_t>(kBuiltInImageSize)) {
         data = core::ReadWholeFile(path);
     }
+    return CheckBuiltInFirmware(data ? std::move(*data) : std::vector<std::uint8_t>(), model, minVersion, maxVersion);
+}
+
+BuiltInFirmware CheckBuiltInFirmware(std::vector<std::uint8_t> data, const FirmwareModel& model,
+                                     std::uint32_t minVersion, std::uint32_t maxVersion)
+{
+    BuiltInFirmware result;
+    result.name = model.builtInName;
+    const std::optional<FirmwareFileName> name = ParseFirmwareFileName(model.builtInName, model.nameFormat);
+    if (!name || name->version < minVersion || name->version > maxVersion) {
+        result.status = BuiltInFirmwareStatus::BadName;
+        return result;
+    }
     std::optional<FirmwareImage> image;
-    if (data && data->size() == kBuiltInImageSize) {
-        image = LoadFirmwareFromMemory(*data);
+    if (data.size() == kBuiltInImageSize) {
+        image = LoadFirmwareFromMemory(data);
     }
     if (!image || !ValidateFirmware(std::move(*image), model.builtInName, model)) {
         result.status = BuiltInFirmwareStatus::BadImage;
         return result;
     }
     result.status = BuiltInFirmwareStatus::Loaded;
-    result.data = std::move(*data);
+    result.data = std::move(data);
     result.version = name->version;
     return result;
 }

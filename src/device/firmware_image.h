@@ -152,4 +152,8 @@ struct BuiltInFirmware
 BuiltInFirmware LoadBuiltInFirmware(const std::filesystem::path& folder, const FirmwareModel& model,
                                     std::uint32_t minVersion, std::uint32_t maxVersion);
 
+// The same checks for an image already in memory (kBuiltInImageSize bytes for addresses 0x0000..0xF3FF).
+BuiltInFirmware CheckBuiltInFirmware(std::vector<std::uint8_t> data, const FirmwareModel& model,
+                                     std::uint32_t minVersion, std::uint32_t maxVersion);
+
 } // namespace device

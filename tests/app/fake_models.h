@@ -66,6 +66,11 @@ public:
     void AdoptReadBackMacro(device::ButtonRecord&) override {}
     void SetProgramSwitching(bool, bool) override {}
     platform::KeyRepeatService& KeyRepeat() override { return keyRepeat; }
+    device::BuiltInFirmware BuiltInFirmwareFor(const device::FirmwareModel&, std::uint32_t,
+                                               std::uint32_t) const override
+    {
+        return {};
+    }
 
     ManualDeviceClock clock;
     NullHidController hid;

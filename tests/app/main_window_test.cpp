@@ -1,13 +1,19 @@
 #include "fake_models.h"
 #include "test_application.h"
+#include "tests/support/recording_model_view.h"
 
 #include "app/header_texts.h"
 #include "app/instance_messages.h"
 #include "app/main_window.h"
 #include "app/version.h"
+#include "core/file_io.h"
+#include "device/firmware_image.h"
+#include "device/model/keyboard_model.h"
+#include "device/model/model_factories.h"
 #include "device/model_table.h"
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
+#include "emulator/synthetic_firmware.h"
 
 #include <QImage>
 
@@ -108,13 +114,18 @@ protected:
             return controller;
         };
         // VQ31 first, then VQ47, as the program's table; both keyboards.
-        options.modelFactories = {
-            [](device::DeviceServices& s) {
-                return std::make_unique<FakeModel>(s, 1, true, device::kModelTable[0].productId, "Q2");
-            },
-            [](device::DeviceServices& s) {
-                return std::make_unique<FakeModel>(s, 1, true, device::kModelTable[1].productId, "Fenwarde");
-            }};
+        if (realModels_) {
+            options.modelFactories = {device::FactoryFor(device::ModelKind::Vq31),
+                                      device::FactoryFor(device::ModelKind::Vq47)};
+        } else {
+            options.modelFactories = {
+                [](device::DeviceServices& s) {
+                    return std::make_unique<FakeModel>(s, 1, true, device::kModelTable[0].productId, "Q2");
+                },
+                [](device::DeviceServices& s) {
+                    return std::make_unique<FakeModel>(s, 1, true, device::kModelTable[1].productId, "Fenwarde");
+                }};
+        }
         options.systemLanguage = core::LanguageId::English;
         options.keyRepeat = std::make_unique<platform::StoredKeyRepeat>();
         options.plainMessage = [this](const std::string& text) { plainMessages_.push_back(text); };
@@ -159,6 +170,7 @@ protected:
     }
 
     fs::path folder_;
+    bool realModels_ = false;
     std::unique_ptr<TForm1> window_;
     emulator::EmulatedHidController* hid_ = nullptr;
     std::vector<std::string> plainMessages_;
@@ -406,3 +418,83 @@ TEST_F(MainWindowTest, UpdateCountShowsOnTheUpdateTool)
 }
 
 } // namespace
+
+// The software keyboards are offered made-up images in memory; real keyboards only the checked file beside the
+// program, so without one nothing is offered.
+TEST_F(MainWindowTest, OnlySimulatedKeyboardsAreOfferedMadeUpBuiltInImages)
+{
+    realModels_ = true;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> words;
+        bool fileBeside;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"Simulate", {"Simulate"}, false, true},
+        {"real keyboards, no file", {}, false, false},
+        {"real keyboards, a checked file", {}, true, true},
+    };
+    const std::pair<std::string_view, std::uint16_t> sums[] = {{device::kVq31Firmware.builtInName, 0x68DB},
+                                                               {device::kVq47Firmware.builtInName, 0xAD4A}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        fs::remove_all(folder_ / "firmware", error);
+        if (c.fileBeside) {
+            fs::create_directories(folder_ / "firmware");
+            for (const device::FirmwareModel* model : {&device::kVq31Firmware, &device::kVq47Firmware}) {
+                ASSERT_TRUE(core::WriteFileAtomic(device::BuiltInFirmwarePath(folder_ / "firmware", *model),
+                                                  emulator::MakeBuiltInFirmware(*model, 7)));
+            }
+        }
+        Start(c.words);
+        ASSERT_EQ(window_->ModelCount(), 2);
+        for (int index = 0; index < 2; ++index) {
+            const device::FirmwareImageChoice& offered = window_->Model(index)->FirmwareImage();
+            if (!c.offered) {
+                EXPECT_TRUE(offered.image.empty());
+                EXPECT_TRUE(offered.fileName.empty());
+                continue;
+            }
+            EXPECT_EQ(offered.fileName, sums[index].first);
+            const auto image = device::LoadFirmwareFromMemory(offered.image);
+            ASSERT_TRUE(image.has_value());
+            EXPECT_EQ(image->sum, sums[index].second);
+        }
+        window_.reset();
+    }
+}
+
+// Hidden in the tray, the program sleeps: the keyboard picture's preview timer does not tick until the window
+// is shown again.
+TEST_F(MainWindowTest, TheKeyboardPicturePreviewSleepsWhileTheWindowIsHidden)
+{
+    realModels_ = true;
+    Start({"Hide"});
+    Plug(device::ModelKind::Vq47);
+    auto* model = dynamic_cast<device::TKeyboardModel*>(window_->Model(1));
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->IsOpen());
+    fake::RecordingModelView view;
+    model->SetView(&view);
+    model->SelectPage(1);
+    EXPECT_TRUE(model->PreviewTimerActive());
+    EXPECT_FALSE(model->PreviewTimerTicking()) << "the window is hidden";
+
+    window_->ShowMainWindow(true, false);
+    Settle();
+    ASSERT_TRUE(window_->isVisible());
+    EXPECT_TRUE(model->PreviewTimerTicking());
+
+    window_->hide();
+    Settle();
+    EXPECT_FALSE(model->PreviewTimerTicking());
+    EXPECT_TRUE(model->PreviewTimerActive());
+
+    window_->ShowMainWindow(true, false);
+    Settle();
+    EXPECT_TRUE(model->PreviewTimerTicking());
+    model->SetView(nullptr);
+}

@@ -1110,6 +1110,7 @@ TEST_F(Vq47ModelTest, ThePreviewTimerReadsTheSnapshotOnlyWhenThePictureCanShowIt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
+        model->RestartTimers(); // as the main window does when it is shown, hidden or minimised
         keyboard->ClearLog();
         RunFor(milliseconds(120));
         EXPECT_EQ(!Reports(LoggedReport::Kind::GetFeature, protocol::Feature::LedSnapshot).empty(), c.reads);
@@ -1119,8 +1120,56 @@ TEST_F(Vq47ModelTest, ThePreviewTimerReadsTheSnapshotOnlyWhenThePictureCanShowIt
         }
         view = RecordingView();
         services.SetFirmwareUpdate(false, nullptr, false);
+        model->RestartTimers();
         EXPECT_TRUE(model->PreviewTimerActive());
     }
+}
+
+// Nothing wakes the program while the picture cannot be seen; showing the window again wakes the preview.
+TEST_F(Vq47ModelTest, ThePreviewTimerSleepsWhileNothingCanShowThePicture)
+{
+    AttachInStep();
+    model->SelectPage(1);
+    ASSERT_TRUE(model->PreviewTimerTicking());
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"hidden", [this] { services.window_.visible = false; }, [this] { services.window_.visible = true; }},
+        {"minimised", [this] { services.window_.minimised = true; }, [this] { services.window_.minimised = false; }},
+        {"no view", [this] { model->SetView(nullptr); }, [this] { model->SetView(&view); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        model->RestartTimers();
+        RunFor(milliseconds(60)); // a tick that finds the window out of sight puts the timer to sleep as well
+        EXPECT_FALSE(model->PreviewTimerTicking());
+        EXPECT_TRUE(model->PreviewTimerActive()) << "the preview stays on";
+        keyboard->ClearLog();
+        RunFor(milliseconds(500));
+        EXPECT_TRUE(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::LedSnapshot).empty());
+
+        c.undo();
+        model->RestartTimers();
+        EXPECT_TRUE(model->PreviewTimerTicking());
+        RunFor(milliseconds(120));
+        EXPECT_FALSE(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::LedSnapshot).empty());
+    }
+
+    // Hidden while the timer ticks: its next tick puts it to sleep.
+    services.window_.visible = false;
+    RunFor(milliseconds(60));
+    EXPECT_FALSE(model->PreviewTimerTicking());
+    // A stopped preview is not woken by the window.
+    services.window_.visible = true;
+    model->Restore(false);
+    model->RestartTimers();
+    EXPECT_FALSE(model->PreviewTimerTicking());
+    EXPECT_FALSE(model->PreviewTimerActive());
 }
 
 TEST_F(Vq47ModelTest, MacroRecordingIsSwitchedWithFeature25)

@@ -175,6 +175,12 @@ public:
     }
     void SetProgramSwitching(bool active, bool remember) override { programSwitching.push_back({active, remember}); }
     platform::KeyRepeatService& KeyRepeat() override { return keyRepeat; }
+    // No folder: nothing is offered unless a test puts an image there.
+    device::BuiltInFirmware BuiltInFirmwareFor(const device::FirmwareModel& model, std::uint32_t minVersion,
+                                               std::uint32_t maxVersion) const override
+    {
+        return device::LoadBuiltInFirmware(firmwareFolder, model, minVersion, maxVersion);
+    }
 
     // What the models asked of the macro store, program switching and the desktop's key repeat.
     std::vector<device::ButtonRecord> adoptedMacros;
@@ -182,6 +188,7 @@ public:
     std::vector<std::pair<bool, bool>> programSwitching;
     platform::StoredKeyRepeat keyRepeat;
     std::filesystem::path configFolder = "config";
+    std::filesystem::path firmwareFolder;
 
     device::MainWindowState window_{true, false, false, true};
 

@@ -410,7 +410,17 @@ TEST_F(BuiltInFirmwareFiles, RefusedFiles)
         const auto builtIn = device::LoadBuiltInFirmware(folder_.Path(), kVq47Firmware, 1, 0x99);
         EXPECT_EQ(builtIn.status, device::BuiltInFirmwareStatus::BadImage) << c.what;
         EXPECT_TRUE(builtIn.data.empty()) << c.what;
+        // An image made in memory passes the same checks.
+        const auto inMemory = device::CheckBuiltInFirmware(c.data, kVq47Firmware, 1, 0x99);
+        EXPECT_EQ(inMemory.status, device::BuiltInFirmwareStatus::BadImage) << c.what;
+        EXPECT_TRUE(inMemory.data.empty()) << c.what;
     }
+    const auto loaded = device::CheckBuiltInFirmware(good, kVq47Firmware, 1, 0x99);
+    EXPECT_EQ(loaded.status, device::BuiltInFirmwareStatus::Loaded);
+    EXPECT_EQ(loaded.version, 5u);
+    EXPECT_EQ(loaded.data, good);
+    EXPECT_EQ(device::CheckBuiltInFirmware(good, kVq47Firmware, 6, 0x99).status,
+              device::BuiltInFirmwareStatus::BadName);
 }
 
 TEST_F(BuiltInFirmwareFiles, VersionOutsideTheModelRange)

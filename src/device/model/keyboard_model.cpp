@@ -1,6 +1,5 @@
 #include "device/model/keyboard_model.h"
 
-#include "core/folders.h"
 #include "core/text.h"
 #include "platform/hid.h"
 
@@ -25,8 +24,8 @@ TKeyboardModel::TKeyboardModel(DeviceServices& services, const ModelDescription&
     appliedProfile = activeProfile;
     currentPage = settings.activePage;
 
-    builtInFirmware_ = LoadBuiltInFirmware(FindFirmwareFolder(core::ProgramFolder()), *model_.firmware,
-                                           model_.minFirmwareVersion, model_.maxFirmwareVersion);
+    builtInFirmware_ =
+        services.BuiltInFirmwareFor(*model_.firmware, model_.minFirmwareVersion, model_.maxFirmwareVersion);
     SelectFirmwareImage();
     // Loaded at once, so that nothing can save records that were never read.
     LoadProfiles(-1);
@@ -35,6 +34,12 @@ TKeyboardModel::TKeyboardModel(DeviceServices& services, const ModelDescription&
 TKeyboardModel::~TKeyboardModel() = default;
 
 // ---- Pages and picture ------------------------------------------------------------------------------------
+
+void TKeyboardModel::SetView(ModelView* view)
+{
+    view_ = view;
+    RestartTimers();
+}
 
 void TKeyboardModel::SetKeySelected(int keyId, bool selected)
 {
@@ -169,7 +174,7 @@ int TKeyboardModel::OnPageSelected(int index)
 {
     keySelection_.reset();
     liveFlags_ = 0;
-    previewTimer_->Start(kPreviewMs);
+    StartPreview();
     return index;
 }
 
@@ -178,15 +183,15 @@ void TKeyboardModel::Resume()
     if (IsDemo() || IsOpen()) {
         SelectProfile(activeProfile);
         Greet();
-        previewTimer_->Start(kPreviewMs);
+        StartPreview();
     } else {
-        previewTimer_->Stop();
+        StopPreview();
     }
 }
 
 void TKeyboardModel::Restore(bool exiting)
 {
-    previewTimer_->Stop();
+    StopPreview();
     if (savedRepeat_) {
         ApplyRepeatToWindows(savedRepeat_->delay, savedRepeat_->rate, false);
     }
@@ -266,8 +271,8 @@ std::span<std::uint8_t> TKeyboardModel::ProfileRecord(int profile, core::Mutable
 
 void TKeyboardModel::RestartTimers()
 {
-    if (previewTimer_->IsActive()) {
-        previewTimer_->Start(kPreviewMs);
+    if (previewOn_) {
+        StartPreview();
     }
 }
 

@@ -54,7 +54,8 @@ public:
     const ModelDescription& Description() const { return model_; }
 
     // ---- The pages and the keyboard picture ----
-    void SetView(ModelView* view) { view_ = view; }
+    // A new view may show the picture: the preview timer wakes again if it is on.
+    void SetView(ModelView* view);
     ModelView* View() const { return view_; }
     const LedPicture& CurrentLedPicture() const { return ledPicture_; }
     // Selected keys of the picture, by key id.
@@ -108,7 +109,10 @@ public:
     std::uint8_t LivePending() const { return livePending_; }
     bool LiveActive() const { return liveActive_; }
     int WriteDepth() const { return writeDepth_; }
+    // Whether the preview is on, and whether its timer actually ticks: it sleeps while nothing could show the
+    // picture (no view, main window hidden or minimised) and wakes when RestartTimers is called.
     bool PreviewTimerActive() const;
+    bool PreviewTimerTicking() const;
 
     // ---- Lighting (the backlight page's handlers) ----
     void ChooseKeyEffect(int code);
@@ -205,6 +209,9 @@ private:
     void RepeatSliderMoved();
     void OnLiveRetryTimer();
     void OnPreviewTimer();
+    void StartPreview();
+    void StopPreview();
+    bool PreviewCanWake() const;
     void RefreshBacklight();
     bool HasSideLights() const;
     void PaintKey(int keyId, int map, core::Colour colour);
@@ -237,6 +244,7 @@ private:
     std::unique_ptr<DeviceTimer> liveRetryTimer_;
     std::unique_ptr<DeviceTimer> resyncTimer_;
     std::unique_ptr<DeviceTimer> previewTimer_;
+    bool previewOn_ = false;
 };
 
 } // namespace device

@@ -256,7 +256,7 @@ std::uint8_t TKeyboardModel::OnAttached()
 void TKeyboardModel::OnDetached()
 {
     if (model_.detachStopsPreview) {
-        previewTimer_->Stop();
+        StopPreview();
     }
     ClearDescription();
     liveFlags_ = 0;
@@ -523,8 +523,8 @@ void TKeyboardModel::RefreshLedSnapshot(bool readFromKeyboard)
     if (view_ == nullptr || !view_->HasKeyboardPicture() || !descriptionValid_) {
         return;
     }
-    const bool wasRunning = previewTimer_->IsActive();
-    previewTimer_->Stop();
+    const bool wasRunning = previewOn_;
+    StopPreview();
     const int rows = description_[protocol::kDescRowsOffset];
     const int columns = description_[protocol::kDescColumnsOffset];
     const std::size_t length =
@@ -541,7 +541,7 @@ void TKeyboardModel::RefreshLedSnapshot(bool readFromKeyboard)
                                   current.State(state_byte::kBrightness), current.State(state_byte::kSideBrightness));
     view_->ShowLedPicture(ledPicture_);
     if (wasRunning) {
-        previewTimer_->Start(kPreviewMs);
+        StartPreview();
     }
 }
 
@@ -556,7 +556,36 @@ bool TKeyboardModel::PreviewMayRun() const
 
 bool TKeyboardModel::PreviewTimerActive() const
 {
+    return previewOn_;
+}
+
+bool TKeyboardModel::PreviewTimerTicking() const
+{
     return previewTimer_->IsActive();
+}
+
+// Without a view or with the main window out of sight no condition of the preview can come true before the
+// application calls RestartTimers, so the timer sleeps instead of waking the program every 50 ms.
+bool TKeyboardModel::PreviewCanWake() const
+{
+    const MainWindowState window = services.MainWindow();
+    return view_ != nullptr && window.visible && !window.minimised;
+}
+
+void TKeyboardModel::StartPreview()
+{
+    previewOn_ = true;
+    if (PreviewCanWake()) {
+        previewTimer_->Start(kPreviewMs);
+    } else {
+        previewTimer_->Stop();
+    }
+}
+
+void TKeyboardModel::StopPreview()
+{
+    previewOn_ = false;
+    previewTimer_->Stop();
 }
 
 void TKeyboardModel::OnPreviewTimer()
@@ -564,7 +593,7 @@ void TKeyboardModel::OnPreviewTimer()
     if (PreviewMayRun()) {
         RefreshLedSnapshot(true);
     } else {
-        previewTimer_->Start(kPreviewMs);
+        StartPreview();
     }
 }
 
