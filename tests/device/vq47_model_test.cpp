@@ -1,4 +1,5 @@
 #include "tests/support/fake_device_services.h"
+#include "tests/support/recording_model_view.h"
 #include "tests/support/temp_folder.h"
 
 #include "core/checksum.h"
@@ -63,29 +64,7 @@ std::vector<std::uint8_t> RecordBlockOf(const ModelProfile& profile, const Block
     return {from, from + static_cast<std::ptrdiff_t>(block.size)};
 }
 
-// A keyboard picture that records what it was asked to show.
-class RecordingView final : public ModelView
-{
-public:
-    bool HasKeyboardPicture() const override { return picture; }
-    bool PagesShown() const override { return shown; }
-    bool IsLeftButtonDown() const override { return leftButton; }
-    void ShowLedPicture(const LedPicture& led) override
-    {
-        ++paints;
-        last = led;
-    }
-    void RefreshPages(int which) override { refreshed.push_back(which); }
-    void KeySelectionChanged() override { ++selectionChanges; }
-
-    bool picture = true;
-    bool shown = true;
-    bool leftButton = false;
-    int paints = 0;
-    LedPicture last;
-    std::vector<int> refreshed;
-    int selectionChanges = 0;
-};
+using RecordingView = fake::RecordingModelView;
 
 // One VQ47 model object with its own configuration folder, an emulated controller and one software keyboard,
 // wired as the main window wires them.
