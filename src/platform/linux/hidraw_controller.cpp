@@ -1,12 +1,12 @@
 #include "platform/linux/hidraw_controller.h"
 
+#include "core/log.h"
 #include "platform/hid_descriptor.h"
 
 #include <QSocketNotifier>
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -187,7 +187,7 @@ void HidrawDevice::StartReader(std::unique_ptr<HidrawHandle> handle, EventLoop& 
 
 HidrawController::HidrawController(std::unique_ptr<HidrawSystem> system, EventLoop& loop, int readTimeoutMs)
     : system_(std::move(system)), loop_(loop), readTimeoutMs_(readTimeoutMs),
-      messageSink_([](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }),
+      messageSink_([](const std::string& message) { core::Log(core::LogCategory::User, message); }),
       self_(std::make_shared<HidrawController*>(this))
 {}
 

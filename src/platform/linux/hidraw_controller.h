@@ -30,7 +30,7 @@ public:
     HidrawController(const HidrawController&) = delete;
     HidrawController& operator=(const HidrawController&) = delete;
 
-    // Where messages for the user go (standard error unless set).
+    // Where messages for the user go (the log's always-shown user messages unless set).
     void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
     // Follows hot-plug through the system's monitor on the GUI thread; needs the Qt application object.
     void StartMonitoring();
