@@ -8,23 +8,23 @@
 
 namespace emulator {
 
-std::vector<std::uint8_t> MakeSyntheticFirmware(const SyntheticFirmwareSpec& spec)
+std::vector<std::uint8_t> MakeSyntheticFirmware(const SyntheticFirmwareRecipe& recipe)
 {
     using namespace device;
     std::vector<std::uint8_t> data(kBuiltInImageSize, kFirmwareFillByte);
-    core::WriteU16(data, protocol::kHeaderEndOffset, spec.endAddress);
+    core::WriteU16(data, protocol::kHeaderEndOffset, recipe.endAddress);
     std::copy(std::begin(protocol::kHeaderTag), std::end(protocol::kHeaderTag),
               data.begin() + protocol::kHeaderTagOffset);
     std::size_t at = protocol::kHeaderNameOffset;
-    std::copy(spec.projectName.begin(), spec.projectName.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
-    at += spec.projectName.size();
+    std::copy(recipe.projectName.begin(), recipe.projectName.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
+    at += recipe.projectName.size();
     data[at++] = 0;
     data[at++] = protocol::kHeaderVersionMark;
     for (const int shift : {12, 8, 4, 0}) {
         if (shift == 4) {
             data[at++] = '.';
         }
-        data[at++] = static_cast<std::uint8_t>('0' + ((spec.version >> shift) & 0xF));
+        data[at++] = static_cast<std::uint8_t>('0' + ((recipe.version >> shift) & 0xF));
     }
     data[at++] = 0;
 
@@ -32,13 +32,13 @@ std::vector<std::uint8_t> MakeSyntheticFirmware(const SyntheticFirmwareSpec& spe
     // the image sum to the wanted value: after the end address when there is room (outside the header
     // sum), else at the end of the application (inside it).
     constexpr std::size_t kAdjustBytes = 320;
-    const std::size_t end = spec.endAddress;
+    const std::size_t end = recipe.endAddress;
     const bool adjustAfterEnd = kBuiltInImageSize - (end + 1) >= kAdjustBytes;
     const std::size_t adjustStart = adjustAfterEnd ? end + 1 : end + 1 - kAdjustBytes;
     if (end >= kBuiltInImageSize || end < at || (!adjustAfterEnd && adjustStart < at)) {
         return {};
     }
-    std::uint32_t state = spec.seed * 2654435761u + 1;
+    std::uint32_t state = recipe.seed * 2654435761u + 1;
     for (std::size_t address = at; address <= end && address < adjustStart; ++address) {
         state = state * 1664525u + 1013904223u;
         data[address] = static_cast<std::uint8_t>(state >> 24);
@@ -59,7 +59,7 @@ std::vector<std::uint8_t> MakeSyntheticFirmware(const SyntheticFirmwareSpec& spe
     const auto byteSum = [](std::uint32_t v) { return (v & 0xFF) + (v >> 8 & 0xFF) + (v >> 16 & 0xFF) + (v >> 24); };
     for (std::uint32_t extra = 0; extra <= 255 * kAdjustBytes; ++extra) {
         const std::uint32_t header = adjustAfterEnd ? headerSum : headerSum + extra;
-        if (static_cast<std::uint16_t>(rest + extra + byteSum(header)) != spec.imageSum) {
+        if (static_cast<std::uint16_t>(rest + extra + byteSum(header)) != recipe.imageSum) {
             continue;
         }
         std::uint32_t left = extra;

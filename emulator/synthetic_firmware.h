@@ -12,7 +12,7 @@
 
 namespace emulator {
 
-struct SyntheticFirmwareSpec
+struct SyntheticFirmwareRecipe
 {
     std::string_view projectName;
     std::uint32_t version = 0;
@@ -22,7 +22,7 @@ struct SyntheticFirmwareSpec
 };
 
 // The 0xF400 bytes of a built-in image (addresses 0x0000..0xF3FF); empty when no filling reaches the sum.
-std::vector<std::uint8_t> MakeSyntheticFirmware(const SyntheticFirmwareSpec& spec);
+std::vector<std::uint8_t> MakeSyntheticFirmware(const SyntheticFirmwareRecipe& recipe);
 
 // The built-in image a model's name asks for: its version and image sum, its project name.
 std::vector<std::uint8_t> MakeBuiltInFirmware(const device::FirmwareModel& model, std::uint32_t seed = 1);

@@ -40,7 +40,7 @@ public:
     void SetCurrentIndex(int index) { current_ = index; }
     device::TClassDevice* Current() const { return At(current_); }
 
-    // The states of Part "device attachment": open (a real keyboard is checked out), present (open, demo
+    // The attachment states: open (a real keyboard is checked out), present (open, demo
     // or being updated), ready (present and loaded, or being updated).
     bool AnyOpen() const;
     bool AnyPresent() const;

@@ -103,8 +103,8 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const std::filesystem::path& skinsFolde
     image->SetMouseHandler(
         [self](int mx, int my, bool down, bool ownerActive) { self->MouseEvent(mx, my, down, ownerActive); });
 
-    for (const ElementSpec& spec : skin->canvas_.Files().elements) {
-        skin->elements_.push_back(std::make_unique<TSkinButton>(spec));
+    for (const LoadedElement& element : skin->canvas_.Files().elements) {
+        skin->elements_.push_back(std::make_unique<TSkinButton>(element));
     }
     const FontDefaults& defaults = SkinFontDefaults();
     skin->canvas_.SetFontFace(defaults.face.empty() ? QApplication::font().family()

@@ -7,15 +7,15 @@
 
 namespace skin {
 
-TSkinButton::TSkinButton(const ElementSpec& spec)
-    : name_(spec.layout.name), backColour_(spec.background), textArea_(spec.layout.textArea),
-      slantLeft_(spec.layout.slantLeft), slantRight_(spec.layout.slantRight), rectangle_(spec.layout.rectangle),
-      once_(spec.layout.once)
+TSkinButton::TSkinButton(const LoadedElement& element)
+    : name_(element.layout.name), backColour_(element.background), textArea_(element.layout.textArea),
+      slantLeft_(element.layout.slantLeft), slantRight_(element.layout.slantRight),
+      rectangle_(element.layout.rectangle), once_(element.layout.once)
 {
     main_.rect = rectangle_;
     // Captions contrast with the element until a window sets their colours.
     for (FontRecord& font : fonts_) {
-        font.colour = spec.background ^ 0xFFFFFFu;
+        font.colour = element.background ^ 0xFFFFFFu;
     }
 }
 

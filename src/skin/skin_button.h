@@ -65,7 +65,7 @@ struct MouseInput
 class TSkinButton
 {
 public:
-    explicit TSkinButton(const ElementSpec& spec);
+    explicit TSkinButton(const LoadedElement& element);
 
     // What handlers read.
     const std::string& Name() const { return name_; }

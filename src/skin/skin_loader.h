@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, kStatePictureCount> kStatePictureKeys = {
                                                                                 "Disable", "Hide", "ColorMask"};
 
 // An element of a loaded skin: its layout and the colour of the "Normal" pixel at its centre.
-struct ElementSpec
+struct LoadedElement
 {
     ElementLayout layout;
     core::Colour background = 0;
@@ -42,7 +42,7 @@ struct SkinFiles
     int offsetY = 0;
     std::array<std::optional<core::Bitmap24>, kThumbFiles.size()> thumbs;
     std::array<core::Colour, kThumbFiles.size()> thumbKeys{};
-    std::vector<ElementSpec> elements;
+    std::vector<LoadedElement> elements;
 
     const core::Bitmap24& Normal() const { return *pictures[static_cast<std::size_t>(StatePicture::Normal)]; }
     const std::optional<core::Bitmap24>& Picture(StatePicture which) const

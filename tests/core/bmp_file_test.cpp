@@ -16,7 +16,7 @@ using core::BmpCompression;
 using core::BmpFile;
 using core::Colour;
 using core::MakeColour;
-using fixtures::BmpSpec;
+using fixtures::BmpRecipe;
 using fixtures::BuildBmp;
 
 constexpr Colour kWhite = 0xFFFFFF;
@@ -225,16 +225,16 @@ TEST(BmpRunLength, DecodesEachCodeAndRefusesShortData)
     };
     for (const RleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.bits = c.bits;
-        spec.compression = c.bits == 8 ? 1 : 2;
-        spec.palette = GreyRamp(16);
-        spec.coloursUsed = 16;
-        spec.pixels = c.data;
+        BmpRecipe recipe;
+        recipe.width = c.width;
+        recipe.height = c.height;
+        recipe.bits = c.bits;
+        recipe.compression = c.bits == 8 ? 1 : 2;
+        recipe.palette = GreyRamp(16);
+        recipe.coloursUsed = 16;
+        recipe.pixels = c.data;
         std::string why;
-        const std::optional<BmpFile> bmp = BmpFile::Parse(BuildBmp(spec), &why);
+        const std::optional<BmpFile> bmp = BmpFile::Parse(BuildBmp(recipe), &why);
         if (c.expected.empty()) {
             EXPECT_FALSE(bmp.has_value());
             EXPECT_FALSE(why.empty());
@@ -259,7 +259,7 @@ TEST(BmpRunLength, DecodesEachCodeAndRefusesShortData)
 struct FormatCase
 {
     const char* name;
-    BmpSpec spec;
+    BmpRecipe recipe;
     std::vector<Colour> expected; // top-down
 };
 
@@ -345,7 +345,7 @@ TEST(BmpFormats, DecodesHandMadeFiles)
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string why;
-        const std::optional<BmpFile> bmp = BmpFile::Parse(BuildBmp(c.spec), &why);
+        const std::optional<BmpFile> bmp = BmpFile::Parse(BuildBmp(c.recipe), &why);
         ASSERT_TRUE(bmp.has_value()) << why;
         EXPECT_EQ(Colours(*bmp), c.expected);
         const std::optional<core::Bitmap24> picture = bmp->ToBitmap24();
@@ -366,11 +366,11 @@ TEST(BmpFormats, DecodesHandMadeFiles)
 TEST(BmpHeaders, RefusesBrokenHeaders)
 {
     const auto valid = [] {
-        BmpSpec spec;
-        spec.width = 4;
-        spec.height = 2;
-        spec.pixels.assign(24, 0x55);
-        return spec;
+        BmpRecipe recipe;
+        recipe.width = 4;
+        recipe.height = 2;
+        recipe.pixels.assign(24, 0x55);
+        return recipe;
     };
     struct HeaderCase
     {
@@ -379,38 +379,38 @@ TEST(BmpHeaders, RefusesBrokenHeaders)
         bool accepted;
     };
     std::vector<HeaderCase> cases;
-    auto withSpec = [&](const char* name, auto change, bool accepted = false) {
-        BmpSpec spec = valid();
-        change(spec);
-        cases.push_back({name, BuildBmp(spec), accepted});
+    auto withRecipe = [&](const char* name, auto change, bool accepted = false) {
+        BmpRecipe recipe = valid();
+        change(recipe);
+        cases.push_back({name, BuildBmp(recipe), accepted});
     };
     auto withBytes = [&](const char* name, auto change) {
         std::vector<std::uint8_t> file = BuildBmp(valid());
         change(file);
         cases.push_back({name, file, false});
     };
-    withSpec(
-        "the valid file itself", [](BmpSpec&) {}, true);
-    withSpec("two planes", [](BmpSpec& s) { s.planes = 2; });
-    withSpec("zero width", [](BmpSpec& s) { s.width = 0; });
-    withSpec("negative width", [](BmpSpec& s) { s.width = -4; });
-    withSpec("zero height", [](BmpSpec& s) { s.height = 0; });
-    withSpec("lowest height", [](BmpSpec& s) { s.height = INT_MIN; });
-    withSpec("bit count 7", [](BmpSpec& s) { s.bits = 7; });
-    withSpec("24 bits run-length encoded", [](BmpSpec& s) { s.compression = 1; });
-    withSpec("JPEG inside", [](BmpSpec& s) { s.compression = 4; });
-    withSpec("PNG inside", [](BmpSpec& s) { s.compression = 5; });
-    withSpec("header size 11", [](BmpSpec& s) { s.headerSize = 11; });
-    withSpec("header size 70", [](BmpSpec& s) { s.headerSize = 70; });
-    withSpec("claims 30000 x 30000 pixels", [](BmpSpec& s) { s.width = s.height = 30000; });
-    withSpec("more pixels than any picture", [](BmpSpec& s) { s.width = s.height = 1 << 20; });
-    withSpec("run-length 4000 x 4000 from four bytes", [](BmpSpec& s) {
+    withRecipe(
+        "the valid file itself", [](BmpRecipe&) {}, true);
+    withRecipe("two planes", [](BmpRecipe& s) { s.planes = 2; });
+    withRecipe("zero width", [](BmpRecipe& s) { s.width = 0; });
+    withRecipe("negative width", [](BmpRecipe& s) { s.width = -4; });
+    withRecipe("zero height", [](BmpRecipe& s) { s.height = 0; });
+    withRecipe("lowest height", [](BmpRecipe& s) { s.height = INT_MIN; });
+    withRecipe("bit count 7", [](BmpRecipe& s) { s.bits = 7; });
+    withRecipe("24 bits run-length encoded", [](BmpRecipe& s) { s.compression = 1; });
+    withRecipe("JPEG inside", [](BmpRecipe& s) { s.compression = 4; });
+    withRecipe("PNG inside", [](BmpRecipe& s) { s.compression = 5; });
+    withRecipe("header size 11", [](BmpRecipe& s) { s.headerSize = 11; });
+    withRecipe("header size 70", [](BmpRecipe& s) { s.headerSize = 70; });
+    withRecipe("claims 30000 x 30000 pixels", [](BmpRecipe& s) { s.width = s.height = 30000; });
+    withRecipe("more pixels than any picture", [](BmpRecipe& s) { s.width = s.height = 1 << 20; });
+    withRecipe("run-length 4000 x 4000 from four bytes", [](BmpRecipe& s) {
         s.width = s.height = 4000;
         s.bits = 8;
         s.compression = 1;
         s.pixels = {0, 0, 0, 1};
     });
-    withSpec("top-down run-length", [](BmpSpec& s) {
+    withRecipe("top-down run-length", [](BmpRecipe& s) {
         s.height = -2;
         s.bits = 8;
         s.compression = 1;
@@ -422,13 +422,13 @@ TEST(BmpHeaders, RefusesBrokenHeaders)
         {"16-bit mask wider than the pixel", {0x1F0000, 0x7E0, 0x1F}},
     };
     for (const auto& [name, masks] : badMasks) {
-        withSpec(name, [&masks](BmpSpec& s) {
+        withRecipe(name, [&masks](BmpRecipe& s) {
             s.bits = 16;
             s.compression = 3;
             s.masks = masks;
         });
     }
-    withSpec("colour masks missing", [](BmpSpec& s) {
+    withRecipe("colour masks missing", [](BmpRecipe& s) {
         s.bits = 32;
         s.compression = 3;
         s.pixels.clear();
@@ -455,13 +455,13 @@ TEST(BmpHeaders, SurvivesDamagedBytes)
 {
     // Damage a palette file and a run-length file at random places: every copy is refused or decoded,
     // never read past its end (the sanitizer build watches that).
-    BmpSpec palette;
+    BmpRecipe palette;
     palette.width = 13;
     palette.height = 7;
     palette.bits = 4;
     palette.palette = GreyRamp(16);
     palette.pixels.assign(7 * 8, 0x5A);
-    BmpSpec rle;
+    BmpRecipe rle;
     rle.width = 13;
     rle.height = 7;
     rle.bits = 8;
@@ -473,8 +473,8 @@ TEST(BmpHeaders, SurvivesDamagedBytes)
     rle.pixels.insert(rle.pixels.end(), {0, 1});
     std::mt19937 random(12345);
     int decoded = 0;
-    for (const BmpSpec* spec : {&palette, &rle}) {
-        const std::vector<std::uint8_t> good = BuildBmp(*spec);
+    for (const BmpRecipe* recipe : {&palette, &rle}) {
+        const std::vector<std::uint8_t> good = BuildBmp(*recipe);
         for (int round = 0; round < 3000; ++round) {
             std::vector<std::uint8_t> damaged = good;
             const int hits = 1 + static_cast<int>(random() % 4);
@@ -509,14 +509,14 @@ const std::vector<std::string> kMaskPattern = {
 std::vector<std::uint8_t> PatternFile(int bits, std::vector<std::uint32_t> masks)
 {
     const Colour nearWhite = 0xFCFCFC;
-    BmpSpec spec;
-    spec.width = 8;
-    spec.height = static_cast<int>(kMaskPattern.size());
-    spec.bits = static_cast<std::uint16_t>(bits);
-    spec.masks = masks;
-    spec.compression = masks.empty() ? 0 : 3;
+    BmpRecipe recipe;
+    recipe.width = 8;
+    recipe.height = static_cast<int>(kMaskPattern.size());
+    recipe.bits = static_cast<std::uint16_t>(bits);
+    recipe.masks = masks;
+    recipe.compression = masks.empty() ? 0 : 3;
     if (bits <= 8) {
-        spec.palette = {kWhite, kBlack, nearWhite};
+        recipe.palette = {kWhite, kBlack, nearWhite};
     }
     auto encode = [&](Colour c) -> std::uint32_t {
         if (bits <= 8) {
@@ -548,9 +548,9 @@ std::vector<std::uint8_t> PatternFile(int bits, std::vector<std::uint32_t> masks
                 }
             }
         }
-        spec.pixels.insert(spec.pixels.end(), bytes.begin(), bytes.end());
+        recipe.pixels.insert(recipe.pixels.end(), bytes.begin(), bytes.end());
     }
-    return BuildBmp(spec);
+    return BuildBmp(recipe);
 }
 
 TEST(BmpMask, RunsAreTheSameInEveryPixelFormat)
@@ -589,22 +589,22 @@ TEST(BmpMask, ComparesInTheFilesOwnFormat)
     struct MatchCase
     {
         const char* name;
-        BmpSpec spec;
+        BmpRecipe recipe;
         Colour colour;
         bool matches;
     };
     auto single = [](std::uint16_t bits, std::vector<std::uint8_t> pixel, std::vector<std::uint32_t> masks = {},
                      std::vector<Colour> palette = {}) {
-        BmpSpec spec;
-        spec.width = 1;
-        spec.height = 1;
-        spec.bits = bits;
-        spec.masks = masks;
-        spec.compression = masks.empty() ? 0 : 3;
-        spec.palette = palette;
+        BmpRecipe recipe;
+        recipe.width = 1;
+        recipe.height = 1;
+        recipe.bits = bits;
+        recipe.masks = masks;
+        recipe.compression = masks.empty() ? 0 : 3;
+        recipe.palette = palette;
         pixel.resize(4, 0);
-        spec.pixels = pixel;
-        return spec;
+        recipe.pixels = pixel;
+        return recipe;
     };
     const std::vector<MatchCase> cases = {
         {"24-bit white is white", single(24, {0xFF, 0xFF, 0xFF}), kWhite, true},
@@ -624,7 +624,7 @@ TEST(BmpMask, ComparesInTheFilesOwnFormat)
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string why;
-        const std::optional<BmpFile> bmp = BmpFile::Parse(BuildBmp(c.spec), &why);
+        const std::optional<BmpFile> bmp = BmpFile::Parse(BuildBmp(c.recipe), &why);
         ASSERT_TRUE(bmp.has_value()) << why;
         EXPECT_EQ(bmp->PixelMatches(0, 0, c.colour), c.matches);
     }

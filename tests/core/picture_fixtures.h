@@ -185,7 +185,7 @@ inline bool WritePpm(const fs::path& path, const core::Bitmap24& bitmap)
 
 // A hand-made BMP file: file header, a Windows info header (40 bytes unless told), masks after a 40-byte
 // header when given, palette, then the pixel bytes as given.
-struct BmpSpec
+struct BmpRecipe
 {
     std::uint32_t headerSize = 40;
     std::int32_t width = 0;
@@ -199,38 +199,38 @@ struct BmpSpec
     std::vector<std::uint8_t> pixels = {};
 };
 
-inline std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec)
+inline std::vector<std::uint8_t> BuildBmp(const BmpRecipe& recipe)
 {
     // Fields are written into at least 40 bytes; a shorter header keeps only its part of them.
-    std::vector<std::uint8_t> file(14 + std::max<std::size_t>(spec.headerSize, 40), 0);
+    std::vector<std::uint8_t> file(14 + std::max<std::size_t>(recipe.headerSize, 40), 0);
     file[0] = 'B';
     file[1] = 'M';
     const core::MutableBytes header = core::MutableBytes(file).subspan(14);
-    core::WriteU32(header, 0, spec.headerSize);
-    core::WriteU32(header, 4, static_cast<std::uint32_t>(spec.width));
-    core::WriteU32(header, 8, static_cast<std::uint32_t>(spec.height));
-    core::WriteU16(header, 12, spec.planes);
-    core::WriteU16(header, 14, spec.bits);
-    core::WriteU32(header, 16, spec.compression);
-    core::WriteU32(header, 32, spec.coloursUsed);
-    file.resize(14 + spec.headerSize);
+    core::WriteU32(header, 0, recipe.headerSize);
+    core::WriteU32(header, 4, static_cast<std::uint32_t>(recipe.width));
+    core::WriteU32(header, 8, static_cast<std::uint32_t>(recipe.height));
+    core::WriteU16(header, 12, recipe.planes);
+    core::WriteU16(header, 14, recipe.bits);
+    core::WriteU32(header, 16, recipe.compression);
+    core::WriteU32(header, 32, recipe.coloursUsed);
+    file.resize(14 + recipe.headerSize);
     auto append32 = [&file](std::uint32_t value) {
         for (int i = 0; i < 4; ++i) {
             file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
         }
     };
-    for (std::size_t i = 0; i < spec.masks.size(); ++i) {
-        if (spec.headerSize > 40) {
-            core::WriteU32(core::MutableBytes(file).subspan(14), 40 + 4 * i, spec.masks[i]);
+    for (std::size_t i = 0; i < recipe.masks.size(); ++i) {
+        if (recipe.headerSize > 40) {
+            core::WriteU32(core::MutableBytes(file).subspan(14), 40 + 4 * i, recipe.masks[i]);
         } else {
-            append32(spec.masks[i]);
+            append32(recipe.masks[i]);
         }
     }
-    for (const core::Colour colour : spec.palette) {
+    for (const core::Colour colour : recipe.palette) {
         append32(core::BlueOf(colour) | (core::GreenOf(colour) << 8) | (core::RedOf(colour) << 16));
     }
     core::WriteU32(core::MutableBytes(file), 10, static_cast<std::uint32_t>(file.size()));
-    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    file.insert(file.end(), recipe.pixels.begin(), recipe.pixels.end());
     core::WriteU32(core::MutableBytes(file), 2, static_cast<std::uint32_t>(file.size()));
     return file;
 }

@@ -50,7 +50,7 @@ TEST_F(GeneratedSkins, EveryDescriptionLoadsWithTheElementsItsWindowLooksUp)
         EXPECT_TRUE(fs::exists(files->maskPath)) << window.file;
         for (const std::string& name : window.names) {
             const bool found = std::any_of(files->elements.begin(), files->elements.end(),
-                                           [&name](const skin::ElementSpec& e) { return e.layout.name == name; });
+                                           [&name](const skin::LoadedElement& e) { return e.layout.name == name; });
             EXPECT_TRUE(found) << window.file << " lacks " << name;
         }
     }

@@ -18,11 +18,11 @@ protected:
         : form({folder.Path(), [](int row) { return "text " + std::to_string(row); },
                 [] { return QRect(100, 100, 800, 600); }, [this](int count) { counts.push_back(count); }})
     {
-        SkinSpec spec = StandardSkin(300, 200);
-        spec.elements = {"Caption Title,10,10,280,30",     "Caption Message,10,50,280,60",
-                         "Caption Message1,10,115,280,30", "Ok,60,160,80,30",
-                         "Cancel,160,160,80,30",           "Exit,270,5,20,20"};
-        WriteSkin(folder.Path(), "skin_message.ini", spec);
+        SkinDraft draft = StandardSkin(300, 200);
+        draft.elements = {"Caption Title,10,10,280,30",     "Caption Message,10,50,280,60",
+                          "Caption Message1,10,115,280,30", "Ok,60,160,80,30",
+                          "Cancel,160,160,80,30",           "Exit,270,5,20,20"};
+        WriteSkin(folder.Path(), "skin_message.ini", draft);
         skin::SetMessageBoxForm(&form);
     }
     ~MessageBoxTest() override { skin::SetMessageBoxForm(nullptr); }

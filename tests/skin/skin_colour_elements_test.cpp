@@ -21,9 +21,9 @@ core::Colour Blend(core::Colour colour, core::Colour old, int alpha)
 class ColourTest : public SkinTest
 {
 protected:
-    std::unique_ptr<TSkin> LoadWith(SkinSpec spec)
+    std::unique_ptr<TSkin> LoadWith(SkinDraft draft)
     {
-        std::unique_ptr<TSkin> loaded = Load(spec, Recorder());
+        std::unique_ptr<TSkin> loaded = Load(draft, Recorder());
         EXPECT_TRUE(loaded);
         return loaded;
     }
@@ -31,16 +31,16 @@ protected:
 
 TEST_F(ColourTest, KeyTintShowsItsColourOnlyOnDarkMaskPixels)
 {
-    SkinSpec spec = StandardSkin();
+    SkinDraft draft = StandardSkin();
     core::Bitmap24 mask = Plain(200, 150, 0xFFFFFF);
     for (int y = 0; y < 150; ++y) {
         for (int x = 0; x < 30; ++x) {
             mask.SetPixel(x, y, x % 2 == 0 ? 0x0A0A0A : 0x0B0A0A);
         }
     }
-    spec.pictures.emplace("ColorMask", mask);
-    spec.elements = {"Key,20,20,20,10"};
-    std::unique_ptr<TSkin> skin = LoadWith(spec);
+    draft.pictures.emplace("ColorMask", mask);
+    draft.elements = {"Key,20,20,20,10"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
     skin->MakeKeyTint("Key", 100);
     const core::Colour colour = core::MakeColour(200, 100, 50);
     skin->SetColour("Key", colour, 255, true);
@@ -53,13 +53,13 @@ TEST_F(ColourTest, KeyTintShowsItsColourOnlyOnDarkMaskPixels)
 
 TEST_F(ColourTest, KeyTintWithoutMaskTintsDarkPixelsAndDefaultsToStrength100)
 {
-    SkinSpec spec = StandardSkin();
+    SkinDraft draft = StandardSkin();
     core::Bitmap24 normal = Plain(200, 150, 0x323232);
     normal.SetPixel(21, 21, 0x333232);
-    spec.pictures.insert_or_assign("Normal", normal);
-    spec.pictures.insert_or_assign("Hide", normal);
-    spec.elements = {"Key,20,20,5,5"};
-    std::unique_ptr<TSkin> skin = LoadWith(spec);
+    draft.pictures.insert_or_assign("Normal", normal);
+    draft.pictures.insert_or_assign("Hide", normal);
+    draft.elements = {"Key,20,20,5,5"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
     skin->MakeKeyTint("Key", 300);
     skin->RedrawButtons("Key", false);
     EXPECT_EQ(SurfaceAt(*skin, 20, 20), Blend(0, 0x323232, 100));
@@ -71,9 +71,9 @@ TEST_F(ColourTest, KeyTintWithoutMaskTintsDarkPixelsAndDefaultsToStrength100)
 
 TEST_F(ColourTest, KeyTintTintsItsCompanionToo)
 {
-    SkinSpec spec = StandardSkin();
-    spec.elements = {"Enter,100,20,20,10", "Enter2,105,30,15,10"};
-    std::unique_ptr<TSkin> skin = LoadWith(spec);
+    SkinDraft draft = StandardSkin();
+    draft.elements = {"Enter,100,20,20,10", "Enter2,105,30,15,10"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
     skin->MakeKeyTint("Enter", 100);
     skin->LinkCompanion("Enter", "Enter2", false, true, true);
     skin->SetColour("Enter", 0x0000FF, 255, true);
@@ -87,9 +87,9 @@ TEST_F(ColourTest, KeyTintTintsItsCompanionToo)
 
 TEST_F(ColourTest, UnchangedKeyTintIsNotRedrawn)
 {
-    SkinSpec spec = StandardSkin();
-    spec.elements = {"Key,20,20,5,5"};
-    std::unique_ptr<TSkin> skin = LoadWith(spec);
+    SkinDraft draft = StandardSkin();
+    draft.elements = {"Key,20,20,5,5"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
     skin->MakeKeyTint("Key", 100);
     skin->SetColour("Key", 0x00FF00, 200, true);
     const core::Colour once = SurfaceAt(*skin, 20, 20);
@@ -99,9 +99,9 @@ TEST_F(ColourTest, UnchangedKeyTintIsNotRedrawn)
 
 TEST_F(ColourTest, ColourBoxFillsItsTextAreaUnlessNoColour)
 {
-    SkinSpec spec = StandardSkin();
-    spec.elements = {"Box,10,10,30,20,15,12,10,6"};
-    std::unique_ptr<TSkin> skin = LoadWith(spec);
+    SkinDraft draft = StandardSkin();
+    draft.elements = {"Box,10,10,30,20,15,12,10,6"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
     skin->MakeColourBox("Box");
     skin->SetColour("Box", 0x123456, 255, true);
     EXPECT_EQ(SurfaceAt(*skin, 15, 12), 0x123456u);
@@ -114,9 +114,9 @@ TEST_F(ColourTest, ColourBoxFillsItsTextAreaUnlessNoColour)
 
 TEST_F(ColourTest, GradientCyclesRedBlueGreen)
 {
-    SkinSpec spec = StandardSkin(800, 20);
-    spec.elements = {"Grad,0,0,768,10"};
-    std::unique_ptr<TSkin> skin = LoadWith(spec);
+    SkinDraft draft = StandardSkin(800, 20);
+    draft.elements = {"Grad,0,0,768,10"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
     skin->MakeColourBox("Grad");
     skin->SetGradient("Grad", true);
     const std::pair<int, core::Colour> expected[] = {
@@ -133,9 +133,9 @@ TEST_F(ColourTest, GradientCyclesRedBlueGreen)
 
 TEST_F(ColourTest, ColourPickerDrawsTheSpectrumAndPicksTheColourUnderTheClick)
 {
-    SkinSpec spec = StandardSkin(800, 60);
-    spec.elements = {"Pick,0,0,768,10", "Round,100,20,31,31"};
-    std::unique_ptr<TSkin> skin = LoadWith(spec);
+    SkinDraft draft = StandardSkin(800, 60);
+    draft.elements = {"Pick,0,0,768,10", "Round,100,20,31,31"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
     skin->MakeColourPicker("Pick", false, false);
     skin->RedrawButtons("Pick", false);
     const std::pair<int, core::Colour> expected[] = {
@@ -160,9 +160,9 @@ TEST_F(ColourTest, ColourPickerDrawsTheSpectrumAndPicksTheColourUnderTheClick)
 
 TEST_F(ColourTest, ShowPictureShowsTheFileAndRestoresNormalWhenItIsMissing)
 {
-    SkinSpec spec = StandardSkin();
-    spec.elements = {"Pic,10,10,50,40", "Area,0,0,50,40"};
-    std::unique_ptr<TSkin> skin = LoadWith(spec);
+    SkinDraft draft = StandardSkin();
+    draft.elements = {"Pic,10,10,50,40", "Area,0,0,50,40"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
     ASSERT_TRUE(core::WriteBmp24(folder / "red.bmp", Plain(60, 50, 0x0000FF)));
     skin->DefinePictureElement("Pic", "Area");
     skin->ShowPicture("Pic", folder.Path(), "red.bmp");
@@ -184,9 +184,9 @@ TEST_F(ColourTest, ShowPictureShowsTheFileAndRestoresNormalWhenItIsMissing)
 
 TEST_F(ColourTest, ShowPictureTakesTheSourceAreaAndKeepsItInsideThePicture)
 {
-    SkinSpec spec = StandardSkin();
-    spec.elements = {"Pic,100,100,20,10", "Area,5,3,20,10"};
-    std::unique_ptr<TSkin> skin = LoadWith(spec);
+    SkinDraft draft = StandardSkin();
+    draft.elements = {"Pic,100,100,20,10", "Area,5,3,20,10"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
     core::Bitmap24 picture = *core::Bitmap24::Create(22, 12);
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 22; ++x) {
@@ -204,9 +204,9 @@ TEST_F(ColourTest, ShowPictureTakesTheSourceAreaAndKeepsItInsideThePicture)
 
 TEST_F(ColourTest, ReplaceButtonPicturesPaintsNewLooksOnce)
 {
-    SkinSpec spec = StandardSkin();
-    spec.elements = {"Btn,10,10,20,20"};
-    std::unique_ptr<TSkin> skin = LoadWith(spec);
+    SkinDraft draft = StandardSkin();
+    draft.elements = {"Btn,10,10,20,20"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
     ASSERT_TRUE(core::WriteBmp24(folder / "n.bmp", Plain(20, 20, 0x0000AA)));
     ASSERT_TRUE(core::WriteBmp24(folder / "o.bmp", Plain(20, 20, 0x0000BB)));
     EXPECT_TRUE(skin->ReplaceButtonPictures("Btn", folder.Path(), "n.bmp", "o.bmp", "missing.bmp", "", false));

@@ -93,7 +93,7 @@ inline core::Bitmap24 Plain(int width, int height, core::Colour colour)
 }
 
 // A skin description with its pictures: the SCREEN keys name "<key>.bmp" for every picture given.
-struct SkinSpec
+struct SkinDraft
 {
     int width = 200;
     int height = 150;
@@ -103,35 +103,35 @@ struct SkinSpec
 };
 
 // The usual state pictures, each of one colour.
-inline SkinSpec StandardSkin(int width = 200, int height = 150)
+inline SkinDraft StandardSkin(int width = 200, int height = 150)
 {
-    SkinSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pictures.emplace("Normal", Plain(width, height, kNormal));
-    spec.pictures.emplace("Over", Plain(width, height, kOver));
-    spec.pictures.emplace("Down", Plain(width, height, kDown));
-    spec.pictures.emplace("Disable", Plain(width, height, kDisable));
-    spec.pictures.emplace("Hide", Plain(width, height, kHide));
-    return spec;
+    SkinDraft draft;
+    draft.width = width;
+    draft.height = height;
+    draft.pictures.emplace("Normal", Plain(width, height, kNormal));
+    draft.pictures.emplace("Over", Plain(width, height, kOver));
+    draft.pictures.emplace("Down", Plain(width, height, kDown));
+    draft.pictures.emplace("Disable", Plain(width, height, kDisable));
+    draft.pictures.emplace("Hide", Plain(width, height, kHide));
+    return draft;
 }
 
-inline void WriteSkin(const fs::path& folder, const std::string& fileName, const SkinSpec& spec)
+inline void WriteSkin(const fs::path& folder, const std::string& fileName, const SkinDraft& draft)
 {
     const fs::path description = folder / fileName;
     fs::create_directories(description.parent_path());
     std::string text = "[SCREEN]\n";
-    for (const auto& [key, picture] : spec.pictures) {
+    for (const auto& [key, picture] : draft.pictures) {
         const std::string file = key + ".bmp";
         text += key + "=" + file + "\n";
         EXPECT_TRUE(core::WriteBmp24(description.parent_path() / file, picture));
     }
-    for (const std::string& line : spec.screenLines) {
+    for (const std::string& line : draft.screenLines) {
         text += line + "\n";
     }
     text += "[BUTTONPOS]\n";
-    for (std::size_t i = 0; i < spec.elements.size(); ++i) {
-        text += "b" + std::to_string(i) + "=" + spec.elements[i] + "\n";
+    for (std::size_t i = 0; i < draft.elements.size(); ++i) {
+        text += "b" + std::to_string(i) + "=" + draft.elements[i] + "\n";
     }
     EXPECT_TRUE(fixtures::WriteBytes(description, std::vector<std::uint8_t>(text.begin(), text.end())));
 }
@@ -146,9 +146,9 @@ struct WithApp
 class SkinTest : public testing::Test
 {
 protected:
-    std::unique_ptr<skin::TSkin> Load(const SkinSpec& spec, skin::SkinHandler handler = {})
+    std::unique_ptr<skin::TSkin> Load(const SkinDraft& draft, skin::SkinHandler handler = {})
     {
-        WriteSkin(folder.Path(), "skin_test.ini", spec);
+        WriteSkin(folder.Path(), "skin_test.ini", draft);
         return skin::TSkin::CreateSkin(folder.Path(), "skin_test.ini", &owner, std::move(handler), 0, 0);
     }
 

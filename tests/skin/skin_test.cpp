@@ -17,10 +17,10 @@ class DispatchTest : public SkinTest
 protected:
     void SetUp() override
     {
-        SkinSpec spec = StandardSkin();
-        spec.elements = {"Btn,10,10,40,20", "Other,60,10,40,20", "Once,ONCE,110,10,40,20", "R1,10,50,20,20",
-                         "R2,40,50,20,20",  "R3,70,50,20,20",    "Cover,100,50,40,20",     "H,120,55,10,10"};
-        skin = Load(spec, Recorder());
+        SkinDraft draft = StandardSkin();
+        draft.elements = {"Btn,10,10,40,20", "Other,60,10,40,20", "Once,ONCE,110,10,40,20", "R1,10,50,20,20",
+                          "R2,40,50,20,20",  "R3,70,50,20,20",    "Cover,100,50,40,20",     "H,120,55,10,10"};
+        skin = Load(draft, Recorder());
         ASSERT_TRUE(skin);
     }
 
@@ -149,9 +149,9 @@ TEST_F(DispatchTest, OnceElementPressedAgainWhileItsHandlerRunsNotifiesOnce)
     int calls = 0;
     std::unique_ptr<TSkin> once = Load(
         [] {
-            SkinSpec spec = StandardSkin();
-            spec.elements = {"Once,ONCE,110,10,40,20"};
-            return spec;
+            SkinDraft draft = StandardSkin();
+            draft.elements = {"Once,ONCE,110,10,40,20"};
+            return draft;
         }(),
         [&](TSkin& s, skin::TSkinButton*) {
             ++calls;
@@ -183,9 +183,9 @@ TEST_F(DispatchTest, PressRightAfterAClickIsTakenAsARelease)
 
 TEST_F(DispatchTest, DuplicateNamesAreAllLiveButOnlyTheFirstIsFound)
 {
-    SkinSpec spec = StandardSkin();
-    spec.elements = {"Twin,10,10,20,20", "Twin,40,10,20,20"};
-    std::unique_ptr<TSkin> twins = Load(spec, Recorder());
+    SkinDraft draft = StandardSkin();
+    draft.elements = {"Twin,10,10,20,20", "Twin,40,10,20,20"};
+    std::unique_ptr<TSkin> twins = Load(draft, Recorder());
     EXPECT_EQ(twins->FindButton("Twin")->Rectangle(), (skin::Rect{10, 10, 30, 30}));
     twins->MouseEvent(45, 15, false, true);
     EXPECT_EQ(SurfaceAt(*twins, 45, 15), kOver);
@@ -362,9 +362,9 @@ class BandTest : public SkinTest
 protected:
     void SetUp() override
     {
-        SkinSpec spec = StandardSkin();
-        spec.elements = {"K1,10,50,20,20", "K2,40,50,20,20", "K3,70,50,20,20", "K4,100,50,20,20", "K5,130,50,20,20"};
-        skin = Load(spec, Recorder());
+        SkinDraft draft = StandardSkin();
+        draft.elements = {"K1,10,50,20,20", "K2,40,50,20,20", "K3,70,50,20,20", "K4,100,50,20,20", "K5,130,50,20,20"};
+        skin = Load(draft, Recorder());
         ASSERT_TRUE(skin);
         skin->SetBandMode(true);
         skin->SetBandEnabled(true);
@@ -430,9 +430,9 @@ class CaptionTest : public SkinTest
 protected:
     void SetUp() override
     {
-        SkinSpec spec = StandardSkin();
-        spec.elements = {"Cap,10,40,150,20", "Trunc,10,70,150,20"};
-        skin = Load(spec, Recorder());
+        SkinDraft draft = StandardSkin();
+        draft.elements = {"Cap,10,40,150,20", "Trunc,10,70,150,20"};
+        skin = Load(draft, Recorder());
         ASSERT_TRUE(skin);
     }
 

@@ -53,10 +53,10 @@ protected:
 
 TEST_F(SkinToolTest, PrintsEveryElementInSectionOrder)
 {
-    SkinSpec spec = StandardSkin();
-    spec.screenLines = {"OffsetX=2"};
-    spec.elements = {"Btn,10,20,30,40", "Key,ONCE,100,50,40,20,10", "none", "Edge,190,0,20,10,192,1,5,5"};
-    WriteSkin(folder.Path(), "skin.ini", spec);
+    SkinDraft draft = StandardSkin();
+    draft.screenLines = {"OffsetX=2"};
+    draft.elements = {"Btn,10,20,30,40", "Key,ONCE,100,50,40,20,10", "none", "Edge,190,0,20,10,192,1,5,5"};
+    WriteSkin(folder.Path(), "skin.ini", draft);
     const ToolRun run = RunTool(fixtures::Quoted(folder / "skin.ini"), folder / "errors.txt");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Btn\t12,20,42,60\t12,20,42,60\tslant=0,0\tonce=0\n"

@@ -24,11 +24,11 @@ protected:
             thumb.SetPixel(0, y, kThumbKey);
         }
         ASSERT_TRUE(core::WriteBmp24(folder / "scroll_arrow_up.bmp", thumb));
-        SkinSpec spec = StandardSkin();
-        spec.elements = {"Spin,20,20,60,20",    "Spin2,100,20,60,20,100,20,30,20",
-                         "Slider,20,60,100,12", "Bare,20,80,100,12",
-                         "Bar,20,100,100,10",   "Tall,150,60,10,50"};
-        skin = Load(spec, Recorder());
+        SkinDraft draft = StandardSkin();
+        draft.elements = {"Spin,20,20,60,20",    "Spin2,100,20,60,20,100,20,30,20",
+                          "Slider,20,60,100,12", "Bare,20,80,100,12",
+                          "Bar,20,100,100,10",   "Tall,150,60,10,50"};
+        skin = Load(draft, Recorder());
         ASSERT_TRUE(skin);
     }
 

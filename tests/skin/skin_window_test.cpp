@@ -55,14 +55,14 @@ TEST_F(PlaceWindowTest, PlacesCentresAndPullsBackOntoTheScreen)
 
 TEST_F(PlaceWindowTest, MaskFileShapesTheWindow)
 {
-    SkinSpec spec = StandardSkin(6, 3);
-    spec.screenLines = {"Mask=mask.bmp"};
+    SkinDraft draft = StandardSkin(6, 3);
+    draft.screenLines = {"Mask=mask.bmp"};
     core::Bitmap24 mask = Plain(6, 3, 0xFFFFFF);
     mask.SetPixel(1, 0, 0);
     mask.SetPixel(2, 0, 0);
     mask.SetPixel(0, 2, 0x00FF0000);
     ASSERT_TRUE(core::WriteBmp24(folder / "mask.bmp", mask));
-    std::unique_ptr<TSkin> skin = Load(spec);
+    std::unique_ptr<TSkin> skin = Load(draft);
     ASSERT_TRUE(skin);
     skin->PlaceWindow({0, 0, 100, 100}, false, 0xFFFFFF);
     ASSERT_TRUE(skin->WindowRegion().has_value());
@@ -74,7 +74,7 @@ TEST_F(PlaceWindowTest, MaskFileShapesTheWindow)
 struct MaskCase
 {
     const char* label;
-    fixtures::BmpSpec bmp;
+    fixtures::BmpRecipe bmp;
     core::Colour transparent;
     std::vector<QPoint> inside;
 };
@@ -114,7 +114,7 @@ std::vector<MaskCase> MaskCases()
     std::vector<MaskCase> cases;
     // Rows are stored bottom-up: the second row given is the top row of the picture.
     {
-        fixtures::BmpSpec bmp;
+        fixtures::BmpRecipe bmp;
         bmp.width = 4;
         bmp.height = 2;
         bmp.bits = 8;
@@ -123,7 +123,7 @@ std::vector<MaskCase> MaskCases()
         cases.push_back({"8 bits through the colour table", bmp, 0xFFFFFF, {{1, 0}, {0, 1}}});
     }
     {
-        fixtures::BmpSpec bmp;
+        fixtures::BmpRecipe bmp;
         bmp.width = 4;
         bmp.height = 2;
         bmp.bits = 16;
@@ -133,7 +133,7 @@ std::vector<MaskCase> MaskCases()
         cases.push_back({"16 bits against the colour reduced to 5-6-5", bmp, 0xFEFEFE, {{0, 0}, {1, 0}, {1, 1}}});
     }
     {
-        fixtures::BmpSpec bmp;
+        fixtures::BmpRecipe bmp;
         bmp.width = 4;
         bmp.height = 2;
         bmp.bits = 24;
@@ -142,7 +142,7 @@ std::vector<MaskCase> MaskCases()
         cases.push_back({"24 bits exactly", bmp, 0xFEFEFE, {{0, 0}, {1, 1}}});
     }
     {
-        fixtures::BmpSpec bmp;
+        fixtures::BmpRecipe bmp;
         bmp.width = 4;
         bmp.height = 2;
         bmp.bits = 32;
@@ -265,9 +265,9 @@ TEST(CreateSkin, RefusesMissingDescriptionOrNormalPicture)
     fixtures::ScratchFolder folder;
     QWidget owner;
     EXPECT_EQ(TSkin::CreateSkin(folder.Path(), "none.ini", &owner, {}, 0, 0), nullptr);
-    SkinSpec spec = StandardSkin();
-    spec.pictures.erase("Normal");
-    WriteSkin(folder.Path(), "nonormal.ini", spec);
+    SkinDraft draft = StandardSkin();
+    draft.pictures.erase("Normal");
+    WriteSkin(folder.Path(), "nonormal.ini", draft);
     EXPECT_EQ(TSkin::CreateSkin(folder.Path(), "nonormal.ini", &owner, {}, 0, 0), nullptr);
     EXPECT_TRUE(owner.children().isEmpty()) << "nothing is left behind";
 }
@@ -278,10 +278,10 @@ TEST(CreateSkin, MissingOverPictureLeavesHoverInvisible)
     FakeDesktop desktop;
     fixtures::ScratchFolder folder;
     QWidget owner;
-    SkinSpec spec = StandardSkin();
-    spec.pictures.erase("Over");
-    spec.elements = {"Btn,10,10,20,20"};
-    WriteSkin(folder.Path(), "s.ini", spec);
+    SkinDraft draft = StandardSkin();
+    draft.pictures.erase("Over");
+    draft.elements = {"Btn,10,10,20,20"};
+    WriteSkin(folder.Path(), "s.ini", draft);
     std::unique_ptr<TSkin> skin = TSkin::CreateSkin(folder.Path(), "s.ini", &owner, {}, 0, 0);
     ASSERT_TRUE(skin);
     skin->MouseEvent(15, 15, false, true);
@@ -294,10 +294,10 @@ TEST(CreateSkin, SubFolderPicturesThumbsFromTheSkinsFolderAndMaximumSize)
     WithApp withApp;
     fixtures::ScratchFolder folder;
     QWidget owner;
-    SkinSpec spec = StandardSkin(300, 200);
-    spec.screenLines = {"OffsetX=5", "OffsetY=-2"};
-    spec.elements = {"Btn,10,10,20,20"};
-    WriteSkin(folder.Path(), "Q2/skin_page.ini", spec);
+    SkinDraft draft = StandardSkin(300, 200);
+    draft.screenLines = {"OffsetX=5", "OffsetY=-2"};
+    draft.elements = {"Btn,10,10,20,20"};
+    WriteSkin(folder.Path(), "Q2/skin_page.ini", draft);
     ASSERT_TRUE(core::WriteBmp24(folder / "scroll_arrow_left.bmp", Plain(5, 7, 0x0000FF)));
     std::unique_ptr<TSkin> skin =
         TSkin::CreateSkin(folder.Path(), "Q2\\skin_page.ini", &owner, skin::SkinHandler{}, 0, 0, 250, 0);

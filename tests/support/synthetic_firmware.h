@@ -16,7 +16,7 @@ namespace fwtest {
 
 using emulator::MakeBuiltInFirmware;
 using emulator::MakeSyntheticFirmware;
-using emulator::SyntheticFirmwareSpec;
+using emulator::SyntheticFirmwareRecipe;
 
 // A firmware file name of the model for the given version and image sum.
 inline std::string FirmwareFileNameFor(const device::FirmwareModel& model, std::uint32_t version, std::uint16_t sum,

@@ -19,7 +19,7 @@ int SkinCommand(ToolArgs args)
                      file.string().c_str());
         return 1;
     }
-    for (const skin::ElementSpec& element : skin->elements) {
+    for (const skin::LoadedElement& element : skin->elements) {
         std::printf("%s\n", skin::DescribeElement(element.layout).c_str());
     }
     return 0;
