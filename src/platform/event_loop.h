@@ -5,9 +5,18 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
+
+// Keeps a file-descriptor watch alive; destroying it (on the GUI thread) ends the watch.
+class FdWatch
+{
+public:
+    virtual ~FdWatch() = default;
+};
 
 // The GUI thread's event loop as the lower layers see it. Everything the program does runs on that
 // thread; other threads (HID readers) only post to it. Waits pump it, so timers, input reports and
@@ -26,6 +35,9 @@ public:
     virtual void ProcessEvents(std::chrono::microseconds maxWait) = 0;
     // True once the program is ending; waits stop then.
     virtual bool IsTerminating() const = 0;
+    // GUI thread only: runs onReadable on the GUI thread whenever fd has something to read, for as long
+    // as the returned watch lives. The handler must read what is there, or it runs again at once.
+    [[nodiscard]] virtual std::unique_ptr<FdWatch> WatchReadable(int fd, Task onReadable) = 0;
 };
 
 // A toolkit-free event loop: a queue of posted tasks. Tests, benchmarks and tools run on it. By default
@@ -42,6 +54,9 @@ public:
     void Post(Task task) override;
     void ProcessEvents(std::chrono::microseconds maxWait) override;
     bool IsTerminating() const override;
+    // Watched descriptors are looked at once at the start of every ProcessEvents; an idle wait does not
+    // end early for them.
+    [[nodiscard]] std::unique_ptr<FdWatch> WatchReadable(int fd, Task onReadable) override;
 
     void SetTerminating(bool terminating);
     // Runs every task that is pending now (tasks they post wait for the next call); the number run.
@@ -49,11 +64,22 @@ public:
     std::size_t PendingCount() const;
 
 private:
+    class QueueFdWatch;
+    struct Watch
+    {
+        int fd;
+        Task onReadable;
+    };
+    // Runs the handler of every watched descriptor that is readable now.
+    void RunReadyWatches();
+
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<Task> tasks_;
     IdleStep idleStep_;
     bool terminating_ = false;
+    // GUI thread only; a removed watch leaves an empty slot until the next turn.
+    std::vector<std::shared_ptr<Watch>> watches_;
 };
 
 } // namespace platform

@@ -3,8 +3,6 @@
 #include "core/log.h"
 #include "platform/hid_descriptor.h"
 
-#include <QSocketNotifier>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -193,7 +191,7 @@ HidrawController::HidrawController(std::unique_ptr<HidrawSystem> system, EventLo
 
 HidrawController::~HidrawController()
 {
-    notifier_.reset();
+    monitorWatch_.reset();
     self_.reset();
     for (const auto& device : devices_) {
         device->StopReader();
@@ -203,11 +201,10 @@ HidrawController::~HidrawController()
 void HidrawController::StartMonitoring()
 {
     const int fd = system_->MonitorFd();
-    if (fd < 0 || notifier_) {
+    if (fd < 0 || monitorWatch_) {
         return;
     }
-    notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { HandleMonitorEvent(); });
+    monitorWatch_ = loop_.WatchReadable(fd, [this] { HandleMonitorEvent(); });
 }
 
 void HidrawController::HandleMonitorEvent()

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-class QSocketNotifier;
-
 namespace platform {
 
 class HidrawDevice;
@@ -32,9 +30,9 @@ public:
 
     // Where messages for the user go (the log's always-shown user messages unless set).
     void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
-    // Follows hot-plug through the system's monitor on the GUI thread; needs the Qt application object.
+    // Follows hot-plug through the system's monitor, watched by the event loop.
     void StartMonitoring();
-    // What the monitor's notifier runs: a scan when hidraw nodes came or went.
+    // What the monitor's watch runs: a scan when hidraw nodes came or went.
     void HandleMonitorEvent();
     std::size_t DeviceCount() const { return devices_.size(); }
 
@@ -65,7 +63,7 @@ private:
     // Nodes whose permission problem was already told.
     std::set<std::string> reportedNodes_;
     MessageSink messageSink_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<FdWatch> monitorWatch_;
     // Tasks posted to the loop hold this weakly: they do nothing once the controller is gone.
     std::shared_ptr<HidrawController*> self_;
 };

@@ -14,6 +14,7 @@ public:
     void Post(Task task) override;
     void ProcessEvents(std::chrono::microseconds maxWait) override;
     bool IsTerminating() const override;
+    [[nodiscard]] std::unique_ptr<FdWatch> WatchReadable(int fd, Task onReadable) override;
 
     // The program is ending: waits stop (posted tasks still run, so that no poster waits forever).
     void SetTerminating(bool terminating) { terminating_ = terminating; }
