@@ -70,6 +70,9 @@ public:
     std::condition_variable arrived;
     std::vector<std::shared_ptr<Queue>> queues;
     bool gone = false;
+    // Reads cut short (EINTR, EAGAIN) before the next one waits, and reads that fail while the node stays.
+    int interruptions = 0;
+    bool readsFail = false;
     std::vector<Bytes> written;
     std::vector<Bytes> featuresSent;
     Bytes featureAnswer;
@@ -102,6 +105,13 @@ public:
     int Read(core::MutableBytes report, int timeoutMs) override
     {
         std::unique_lock lock(io_->mutex);
+        if (io_->interruptions > 0) {
+            --io_->interruptions;
+            return platform::kReadInterrupted;
+        }
+        if (io_->readsFail) {
+            return -1;
+        }
         io_->arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [&] { return queue_->closed || !queue_->reports.empty(); });
         if (queue_->closed) {
@@ -454,6 +464,84 @@ TEST_F(HidrawControllerTest, AFailingReadMakesTheControllerLookAgain)
     EXPECT_EQ(events.changes, changes + 1);
     controller->CheckIn(device);
     EXPECT_EQ(controller->DeviceCount(), 0u);
+}
+
+TEST_F(HidrawControllerTest, InterruptedReadsAreReadAgain)
+{
+    system->nodes = {KeyboardNode("hidraw1")};
+    controller->Enumerate();
+    auto io = system->Io(system->nodes[0].sysPath);
+    {
+        std::lock_guard lock(io->mutex);
+        io->interruptions = 5;
+    }
+    platform::HidDevice* device = CheckOut(0x8584);
+    ASSERT_NE(device, nullptr);
+    io->Push({8, 7});
+    PumpOnce();
+    ASSERT_EQ(events.reports.size(), 1u);
+    EXPECT_EQ(events.reports[0].data, Bytes{7});
+    EXPECT_TRUE(device->IsPluggedIn());
+    EXPECT_TRUE(messages.empty());
+    controller->CheckIn(device);
+}
+
+TEST_F(HidrawControllerTest, AFailedReadOnANodeStillThereReleasesItsInterfacesAndOffersThemAnew)
+{
+    system->nodes = {TwoCollectionNode()};
+    controller->Enumerate();
+    const int changes = events.changes;
+    platform::HidDevice* device = controller->CheckOutByCallback(
+        [](platform::HidDevice& candidate) { return candidate.GetCaps().inputReportByteLength == 20; });
+    ASSERT_NE(device, nullptr);
+    const auto first = device->Identity();
+    auto io = system->Io(system->nodes[0].sysPath);
+    {
+        std::lock_guard lock(io->mutex);
+        io->readsFail = true;
+    }
+    while (device->IsPluggedIn()) {
+        PumpOnce();
+    }
+    EXPECT_EQ(events.changes, changes + 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("/dev/hidraw9"), std::string::npos);
+    // Both collections of the node come back as new interfaces; the old one waits for its check-in.
+    EXPECT_EQ(controller->DeviceCount(), 3u);
+    controller->CheckIn(device);
+    EXPECT_EQ(controller->DeviceCount(), 2u);
+
+    {
+        std::lock_guard lock(io->mutex);
+        io->readsFail = false;
+    }
+    platform::HidDevice* again = controller->CheckOutByCallback(
+        [](platform::HidDevice& candidate) { return candidate.GetCaps().inputReportByteLength == 20; });
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(again->Identity(), first);
+    io->Push({0x11, 4});
+    PumpOnce();
+    ASSERT_EQ(events.reports.size(), 1u);
+    EXPECT_EQ(events.reports[0].from, again->Identity());
+    controller->CheckIn(again);
+}
+
+TEST(HidrawControllerRescan, WithoutAMonitorAKeyboardPluggedInLaterIsFoundByTheTimer)
+{
+    platform::QueueEventLoop loop;
+    auto owned = std::make_unique<FakeSystem>();
+    FakeSystem* system = owned.get();
+    platform::HidrawController controller(std::move(owned), loop, 5, 5);
+    RecordingEvents events;
+    controller.SetEvents(&events);
+    controller.StartMonitoring();
+    system->nodes = {KeyboardNode("hidraw1")};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (controller.DeviceCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        loop.ProcessEvents(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(controller.DeviceCount(), 1u);
+    EXPECT_EQ(events.changes, 1);
 }
 
 TEST_F(HidrawControllerTest, NodesWithBrokenDescriptorsAreLeftAlone)

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <sys/timerfd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace platform {
 
@@ -130,17 +132,16 @@ void HidrawDevice::StartReader(std::unique_ptr<HidrawHandle> handle, EventLoop& 
                 }
             }
             const int read = handle->Read(buffer, timeoutMs);
+            if (read == 0 || read == kReadInterrupted) {
+                continue;
+            }
             if (read < 0) {
-                // The node went away: let the GUI thread look again.
-                loop.Post([weak] {
+                loop.Post([weak, identity] {
                     if (const auto self = weak.lock()) {
-                        (*self)->Enumerate();
+                        (*self)->ReadFailed(identity);
                     }
                 });
                 return;
-            }
-            if (read == 0) {
-                continue;
             }
             std::vector<std::uint8_t> report(buffer.begin(), buffer.begin() + read);
             const std::uint8_t reportId = usesIds ? report[0] : 0;
@@ -183,8 +184,9 @@ void HidrawDevice::StartReader(std::unique_ptr<HidrawHandle> handle, EventLoop& 
     });
 }
 
-HidrawController::HidrawController(std::unique_ptr<HidrawSystem> system, EventLoop& loop, int readTimeoutMs)
-    : system_(std::move(system)), loop_(loop), readTimeoutMs_(readTimeoutMs),
+HidrawController::HidrawController(std::unique_ptr<HidrawSystem> system, EventLoop& loop, int readTimeoutMs,
+                                   int rescanIntervalMs)
+    : system_(std::move(system)), loop_(loop), readTimeoutMs_(readTimeoutMs), rescanIntervalMs_(rescanIntervalMs),
       messageSink_([](const std::string& message) { core::Log(core::LogCategory::User, message); }),
       self_(std::make_shared<HidrawController*>(this))
 {}
@@ -192,6 +194,9 @@ HidrawController::HidrawController(std::unique_ptr<HidrawSystem> system, EventLo
 HidrawController::~HidrawController()
 {
     monitorWatch_.reset();
+    if (rescanTimer_ >= 0) {
+        close(rescanTimer_);
+    }
     self_.reset();
     for (const auto& device : devices_) {
         device->StopReader();
@@ -200,11 +205,28 @@ HidrawController::~HidrawController()
 
 void HidrawController::StartMonitoring()
 {
-    const int fd = system_->MonitorFd();
-    if (fd < 0 || monitorWatch_) {
+    if (monitorWatch_) {
         return;
     }
-    monitorWatch_ = loop_.WatchReadable(fd, [this] { HandleMonitorEvent(); });
+    const int fd = system_->MonitorFd();
+    if (fd >= 0) {
+        monitorWatch_ = loop_.WatchReadable(fd, [this] { HandleMonitorEvent(); });
+        return;
+    }
+    rescanTimer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (rescanTimer_ < 0) {
+        Tell("fenwarde: no device monitor and no timer to scan with: keyboards plugged in later are not seen");
+        return;
+    }
+    const timespec interval{rescanIntervalMs_ / 1000, static_cast<long>(rescanIntervalMs_ % 1000) * 1000000};
+    const itimerspec every{interval, interval};
+    timerfd_settime(rescanTimer_, 0, &every, nullptr);
+    monitorWatch_ = loop_.WatchReadable(rescanTimer_, [this] {
+        std::uint64_t expirations = 0;
+        if (read(rescanTimer_, &expirations, sizeof expirations) > 0) {
+            Enumerate();
+        }
+    });
 }
 
 void HidrawController::HandleMonitorEvent()
@@ -215,6 +237,42 @@ void HidrawController::HandleMonitorEvent()
 }
 
 void HidrawController::Enumerate()
+{
+    if (Rescan() && events_ != nullptr) {
+        events_->OnDeviceChange();
+    }
+}
+
+void HidrawController::ReadFailed(HidIdentity identity)
+{
+    bool changed = Rescan();
+    const HidrawDevice* failed = Find(identity);
+    if (failed != nullptr && failed->pluggedIn_ && failed->checkedOut_) {
+        // The node is still there but cannot be read: its interfaces end here and come back anew, so that
+        // their users attach again instead of holding an interface that answers nothing.
+        const std::string sysPath = failed->node_.sysPath;
+        Tell("fenwarde: reading " + failed->node_.devNode + " failed; the keyboard is attached again");
+        std::vector<HidrawDevice*> idle;
+        for (const auto& device : devices_) {
+            if (device->pluggedIn_ && device->node_.sysPath == sysPath) {
+                device->pluggedIn_ = false;
+                if (!device->checkedOut_) {
+                    idle.push_back(device.get());
+                }
+            }
+        }
+        for (HidrawDevice* device : idle) {
+            Remove(device);
+        }
+        Rescan();
+        changed = true;
+    }
+    if (changed && events_ != nullptr) {
+        events_->OnDeviceChange();
+    }
+}
+
+bool HidrawController::Rescan()
 {
     const std::vector<HidrawNode> nodes = system_->Scan();
     const auto present = [&](const std::string& sysPath) {
@@ -245,9 +303,7 @@ void HidrawController::Enumerate()
             changed = true;
         }
     }
-    if (changed && events_ != nullptr) {
-        events_->OnDeviceChange();
-    }
+    return changed;
 }
 
 bool HidrawController::AddNode(const HidrawNode& node)
@@ -324,8 +380,15 @@ void HidrawController::DeliverInput(HidIdentity identity, std::uint8_t reportId,
 
 void HidrawController::ReportPermission(const HidrawNode& node)
 {
-    if (reportedNodes_.insert(node.sysPath).second && messageSink_) {
-        messageSink_(PermissionMessage(node));
+    if (reportedNodes_.insert(node.sysPath).second) {
+        Tell(PermissionMessage(node));
+    }
+}
+
+void HidrawController::Tell(const std::string& message) const
+{
+    if (messageSink_) {
+        messageSink_(message);
     }
 }
 

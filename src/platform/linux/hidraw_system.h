@@ -23,6 +23,9 @@ struct HidrawNode
     std::vector<std::uint8_t> reportDescriptor;
 };
 
+// What Read returns when a signal or a spurious wake-up cut its wait short: nothing is wrong, read again.
+inline constexpr int kReadInterrupted = -2;
+
 // An open hidraw node. Reports carry their id in byte 0 when the interface numbers its reports.
 // Every call returns the number of bytes moved, or -1 on failure; Read returns 0 when nothing came.
 class HidrawHandle
@@ -32,7 +35,8 @@ public:
     virtual int Write(core::Bytes report) = 0;
     virtual int GetFeature(core::MutableBytes report) = 0;
     virtual int SendFeature(core::Bytes report) = 0;
-    // Waits at most timeoutMs for an input report; called from the reader thread only.
+    // Waits at most timeoutMs for an input report; called from the reader thread only. kReadInterrupted
+    // when the wait was cut short (EINTR, EAGAIN).
     virtual int Read(core::MutableBytes report, int timeoutMs) = 0;
 };
 

@@ -31,7 +31,13 @@ public:
     }
     int Read(core::MutableBytes report, int timeoutMs) override
     {
-        return hid_read_timeout(device_, report.data(), report.size(), timeoutMs);
+        // hidapi turns an interrupted poll into a failure; errno still tells it apart from a lost device.
+        errno = 0;
+        const int read = hid_read_timeout(device_, report.data(), report.size(), timeoutMs);
+        if (read < 0 && (errno == EINTR || errno == EAGAIN)) {
+            return kReadInterrupted;
+        }
+        return read;
     }
 
 private:
