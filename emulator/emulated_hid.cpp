@@ -5,8 +5,8 @@
 namespace emulator {
 
 EmulatedHidDevice::EmulatedHidDevice(platform::HidIdentity identity, std::shared_ptr<SoftwareKeyboard> keyboard,
-                                     platform::HidCollectionInfo collection)
-    : identity_(identity), keyboard_(std::move(keyboard)), collection_(std::move(collection)),
+                                     platform::HidCollectionInfo collection, bool vendor)
+    : identity_(identity), keyboard_(std::move(keyboard)), collection_(std::move(collection)), vendor_(vendor),
       vendorId_(keyboard_->VendorId()), productId_(keyboard_->ProductId()), version_(keyboard_->VersionNumber()),
       productName_(keyboard_->ProductName())
 {}
@@ -18,7 +18,7 @@ std::optional<std::vector<platform::HidValueCaps>> EmulatedHidDevice::GetValueCa
 
 int EmulatedHidDevice::WriteFile(core::Bytes report)
 {
-    if (!pluggedIn_ || !checkedOut_) {
+    if (!pluggedIn_ || !checkedOut_ || !vendor_) {
         return -1;
     }
     return keyboard_->WriteOutput(report);
@@ -26,7 +26,7 @@ int EmulatedHidDevice::WriteFile(core::Bytes report)
 
 bool EmulatedHidDevice::GetFeature(core::MutableBytes report)
 {
-    if (!pluggedIn_ || !checkedOut_) {
+    if (!pluggedIn_ || !checkedOut_ || !vendor_) {
         return false;
     }
     const auto answered = keyboard_->GetFeature(report);
@@ -35,7 +35,7 @@ bool EmulatedHidDevice::GetFeature(core::MutableBytes report)
 
 bool EmulatedHidDevice::SetFeature(core::Bytes report)
 {
-    if (!pluggedIn_ || !checkedOut_) {
+    if (!pluggedIn_ || !checkedOut_ || !vendor_) {
         return false;
     }
     return keyboard_->SetFeature(report);
@@ -60,13 +60,27 @@ platform::HidIdentity EmulatedHidController::Plug(std::shared_ptr<SoftwareKeyboa
     if (!keyboard || DeviceOf(*keyboard) != nullptr) {
         return 0;
     }
-    auto info = platform::ParseReportDescriptor(keyboard->ReportDescriptor());
-    if (!info || info->collections.empty()) {
-        return 0;
+    const auto descriptors = keyboard->InterfaceDescriptors();
+    std::vector<platform::HidDescriptorInfo> interfaces;
+    for (const auto& descriptor : descriptors) {
+        auto info = platform::ParseReportDescriptor(descriptor);
+        if (!info || info->collections.empty()) {
+            return 0;
+        }
+        interfaces.push_back(std::move(*info));
     }
-    const platform::HidIdentity identity = nextIdentity_++;
+    // Each interface is one collection here, the first of its descriptor.
+    platform::HidIdentity identity = 0;
+    for (std::size_t i = 0; i < interfaces.size(); ++i) {
+        const bool vendor = descriptors[i] == keyboard->ReportDescriptor();
+        const platform::HidIdentity own = nextIdentity_++;
+        devices_.push_back(
+            std::make_unique<EmulatedHidDevice>(own, keyboard, std::move(interfaces[i].collections.front()), vendor));
+        if (vendor) {
+            identity = own;
+        }
+    }
     SoftwareKeyboard* raw = keyboard.get();
-    devices_.push_back(std::make_unique<EmulatedHidDevice>(identity, keyboard, std::move(info->collections.front())));
 
     const std::weak_ptr<EmulatedHidController*> weak = self_;
     raw->SetInputSink([weak, identity](std::vector<std::uint8_t> report) {
@@ -106,17 +120,19 @@ platform::HidIdentity EmulatedHidController::Plug(std::shared_ptr<SoftwareKeyboa
 
 bool EmulatedHidController::Unplug(const SoftwareKeyboard& keyboard)
 {
-    EmulatedHidDevice* device = DeviceOf(keyboard);
-    if (device == nullptr) {
+    const std::vector<EmulatedHidDevice*> interfaces = InterfacesOf(keyboard);
+    if (interfaces.empty()) {
         return false;
     }
-    device->pluggedIn_ = false;
-    device->keyboard_->SetInputSink(nullptr);
-    device->keyboard_->SetUnplugHandler(nullptr);
-    device->keyboard_->SetReenumerateHandler(nullptr);
-    // A checked-out interface stays until its user checks it in.
-    if (!device->checkedOut_) {
-        Remove(device);
+    interfaces.front()->keyboard_->SetInputSink(nullptr);
+    interfaces.front()->keyboard_->SetUnplugHandler(nullptr);
+    interfaces.front()->keyboard_->SetReenumerateHandler(nullptr);
+    for (EmulatedHidDevice* device : interfaces) {
+        device->pluggedIn_ = false;
+        // A checked-out interface stays until its user checks it in.
+        if (!device->checkedOut_) {
+            Remove(device);
+        }
     }
     PostDeviceChange();
     return true;
@@ -124,12 +140,23 @@ bool EmulatedHidController::Unplug(const SoftwareKeyboard& keyboard)
 
 EmulatedHidDevice* EmulatedHidController::DeviceOf(const SoftwareKeyboard& keyboard) const
 {
-    for (const auto& device : devices_) {
-        if (device->pluggedIn_ && device->keyboard_.get() == &keyboard) {
-            return device.get();
+    for (EmulatedHidDevice* device : InterfacesOf(keyboard)) {
+        if (device->vendor_) {
+            return device;
         }
     }
     return nullptr;
+}
+
+std::vector<EmulatedHidDevice*> EmulatedHidController::InterfacesOf(const SoftwareKeyboard& keyboard) const
+{
+    std::vector<EmulatedHidDevice*> interfaces;
+    for (const auto& device : devices_) {
+        if (device->pluggedIn_ && device->keyboard_.get() == &keyboard) {
+            interfaces.push_back(device.get());
+        }
+    }
+    return interfaces;
 }
 
 void EmulatedHidController::Enumerate()

@@ -17,8 +17,9 @@ class EmulatedHidController;
 class EmulatedHidDevice final : public platform::HidDevice
 {
 public:
+    // vendor: the interface the keyboard answers transfers on; its other interfaces refuse them.
     EmulatedHidDevice(platform::HidIdentity identity, std::shared_ptr<SoftwareKeyboard> keyboard,
-                      platform::HidCollectionInfo collection);
+                      platform::HidCollectionInfo collection, bool vendor);
 
     platform::HidIdentity Identity() const override { return identity_; }
     bool IsPluggedIn() const override { return pluggedIn_; }
@@ -34,6 +35,7 @@ public:
     [[nodiscard]] bool SetFeature(core::Bytes report) override;
 
     const std::shared_ptr<SoftwareKeyboard>& Keyboard() const { return keyboard_; }
+    bool IsVendorInterface() const { return vendor_; }
 
 private:
     friend class EmulatedHidController;
@@ -41,6 +43,7 @@ private:
     platform::HidIdentity identity_;
     std::shared_ptr<SoftwareKeyboard> keyboard_;
     platform::HidCollectionInfo collection_;
+    bool vendor_;
     // What the system read when the keyboard was plugged in.
     std::uint16_t vendorId_;
     std::uint16_t productId_;
@@ -64,14 +67,17 @@ public:
     EmulatedHidController(const EmulatedHidController&) = delete;
     EmulatedHidController& operator=(const EmulatedHidController&) = delete;
 
-    // Plugs a keyboard in; the identity of its interface (0 when its descriptor cannot be read).
+    // Plugs a keyboard in with every interface it presents; the identity of its vendor interface (0 when a
+    // descriptor cannot be read).
     platform::HidIdentity Plug(std::shared_ptr<SoftwareKeyboard> keyboard);
-    // Unplugs whatever interface the keyboard is plugged in through; false when it is not plugged in.
+    // Unplugs every interface of the keyboard; false when it is not plugged in.
     bool Unplug(const SoftwareKeyboard& keyboard);
     // Whether a keyboard comes back after a firmware update restarted it (it does by default).
     void SetReturnAfterRestart(bool on) { returnAfterRestart_ = on; }
-    // The plugged-in interface of a keyboard, null when there is none.
+    // The plugged-in vendor interface of a keyboard, null when there is none.
     EmulatedHidDevice* DeviceOf(const SoftwareKeyboard& keyboard) const;
+    // Every plugged-in interface of a keyboard, in the order the system lists them.
+    std::vector<EmulatedHidDevice*> InterfacesOf(const SoftwareKeyboard& keyboard) const;
     std::size_t DeviceCount() const { return devices_.size(); }
 
     void SetEvents(platform::HidEvents* events) override { events_ = events; }

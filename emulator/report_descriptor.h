@@ -33,4 +33,10 @@ std::vector<FeatureReportSize> FeatureReports(const device::protocol::ModelProto
 std::vector<std::uint8_t> KeyboardReportDescriptor(const device::protocol::ModelProtocol& protocol,
                                                    const KeyboardGeometry& geometry);
 
+// The other interfaces a keyboard of this kind presents beside its vendor collection, each its own USB
+// interface: the boot keyboard (8 modifier bits, a reserved byte, six key codes; five LED bits out) and
+// consumer control (report 1: one 16-bit consumer usage).
+std::vector<std::uint8_t> BootKeyboardReportDescriptor();
+std::vector<std::uint8_t> ConsumerControlReportDescriptor();
+
 } // namespace emulator

@@ -99,6 +99,14 @@ SoftwareKeyboard::SoftwareKeyboard(device::ModelKind model)
       boot_(FactoryVersion(model))
 {}
 
+std::vector<std::vector<std::uint8_t>> SoftwareKeyboard::InterfaceDescriptors() const
+{
+    if (!allInterfaces_) {
+        return {descriptor_};
+    }
+    return {BootKeyboardReportDescriptor(), ConsumerControlReportDescriptor(), descriptor_};
+}
+
 void SoftwareKeyboard::SetVersionNumber(std::uint16_t version)
 {
     version_ = version;

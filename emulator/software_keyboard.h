@@ -57,7 +57,13 @@ public:
     std::uint16_t VersionNumber() const { return version_; }
     void SetVersionNumber(std::uint16_t version);
     std::string ProductName() const { return std::string(model_.productName); }
+    // The vendor collection the program talks to.
     const std::vector<std::uint8_t>& ReportDescriptor() const { return descriptor_; }
+    // A real keyboard also presents a boot keyboard and a consumer-control interface ahead of the vendor
+    // one. Off by default, so that a test sees only the interface it talks to; set before plugging in.
+    void SetAllInterfaces(bool on) { allInterfaces_ = on; }
+    // The report descriptor of each interface, in the order the system lists them; the vendor one last.
+    std::vector<std::vector<std::uint8_t>> InterfaceDescriptors() const;
     const device::PhysicalLayout& Layout() const { return layout_; }
 
     // ---- The wire, called by the HID interface the keyboard is plugged into ----
@@ -158,6 +164,7 @@ private:
     const device::PhysicalLayout& layout_;
     std::array<std::uint8_t, device::protocol::kKeyMapLength> keyMap_{};
     std::vector<std::uint8_t> descriptor_;
+    bool allInterfaces_ = false;
     std::uint16_t version_;
 
     std::vector<std::uint8_t> memory_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -100,13 +101,13 @@ std::int32_t Signed(core::Bytes data)
     }
 }
 
-// The page and usage of an extended or short usage.
-std::pair<std::uint16_t, std::uint16_t> SplitUsage(std::uint32_t usage, std::size_t itemSize, std::uint16_t page)
+// The page of an extended usage (four bytes) and the usage; a short usage names no page of its own.
+std::pair<std::optional<std::uint16_t>, std::uint16_t> SplitUsage(std::uint32_t usage, std::size_t itemSize)
 {
     if (itemSize == 4) {
         return {static_cast<std::uint16_t>(usage >> 16), static_cast<std::uint16_t>(usage)};
     }
-    return {page, static_cast<std::uint16_t>(usage)};
+    return {std::nullopt, static_cast<std::uint16_t>(usage)};
 }
 
 class Parser
@@ -119,13 +120,15 @@ private:
     bool Global(std::uint8_t tag, core::Bytes data);
     bool Local(std::uint8_t tag, core::Bytes data);
     bool DataItem(HidReportType type, std::uint8_t flags);
+    // A short usage takes the page in force at its main item, also one given after the usage.
+    std::uint16_t PageOf(const std::optional<std::uint16_t>& own) const { return own.value_or(global_.usagePage); }
 
     GlobalState global_;
     std::vector<GlobalState> globalStack_;
     LocalState local_;
-    // The usages of a local item are kept with the page that was current when they were given.
-    std::vector<std::uint16_t> usagePages_;
-    std::uint16_t usageMinPage_ = 0;
+    // The pages extended usages named, one per usage (none for a short usage).
+    std::vector<std::optional<std::uint16_t>> usagePages_;
+    std::optional<std::uint16_t> usageMinPage_;
     std::size_t depth_ = 0;
     std::vector<CollectionBuilder> collections_;
     bool usesReportIds_ = false;
@@ -213,7 +216,7 @@ bool Parser::Main(std::uint8_t tag, std::uint32_t value)
         if (depth_ == 0) {
             CollectionBuilder builder;
             if (!local_.usages.empty()) {
-                builder.info.caps.usagePage = usagePages_.front();
+                builder.info.caps.usagePage = PageOf(usagePages_.front());
                 builder.info.caps.usage = local_.usages.front();
             }
             collections_.push_back(std::move(builder));
@@ -231,6 +234,7 @@ bool Parser::Main(std::uint8_t tag, std::uint32_t value)
     }
     local_ = LocalState{};
     usagePages_.clear();
+    usageMinPage_.reset();
     return ok;
 }
 
@@ -262,11 +266,11 @@ bool Parser::DataItem(HidReportType type, std::uint8_t flags)
     caps.logicalMax = global_.logicalMax;
     if (local_.usageMin && local_.usageMax) {
         caps.isRange = true;
-        caps.usagePage = usageMinPage_;
+        caps.usagePage = PageOf(usageMinPage_);
         caps.usageMin = *local_.usageMin;
         caps.usageMax = *local_.usageMax;
     } else if (!local_.usages.empty()) {
-        caps.usagePage = usagePages_.front();
+        caps.usagePage = PageOf(usagePages_.front());
         caps.usageMin = local_.usages.front();
         caps.usageMax = local_.usages.back();
         caps.isRange = local_.usages.size() > 1;
@@ -330,7 +334,7 @@ bool Parser::Global(std::uint8_t tag, core::Bytes data)
 bool Parser::Local(std::uint8_t tag, core::Bytes data)
 {
     const std::uint32_t value = Unsigned(data);
-    const auto [page, usage] = SplitUsage(value, data.size(), global_.usagePage);
+    const auto [page, usage] = SplitUsage(value, data.size());
     switch (tag) {
     case local_tag::Usage:
         if (local_.usages.size() >= kMaxLocalUsages) {

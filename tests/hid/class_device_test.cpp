@@ -68,6 +68,31 @@ TEST_F(ClassDeviceTest, AttachReadsTheInterfaceAndCountsTheGeneration)
     EXPECT_EQ(model.attached, 1);
 }
 
+TEST_F(ClassDeviceTest, OfAKeyboardsInterfacesOnlyTheVendorCollectionIsClaimed)
+{
+    keyboard->SetAllInterfaces(true);
+    controller.Plug(keyboard);
+    services.Drain();
+    ASSERT_TRUE(model.IsOpen());
+    const auto interfaces = controller.InterfacesOf(*keyboard);
+    ASSERT_EQ(interfaces.size(), 3u);
+    // The boot keyboard and consumer control come first, as the system lists them; both are left alone.
+    EXPECT_EQ(interfaces[0]->GetCaps().usagePage, 0x01);
+    EXPECT_EQ(interfaces[0]->GetCaps().usage, 0x06);
+    EXPECT_EQ(interfaces[1]->GetCaps().usagePage, 0x0C);
+    EXPECT_EQ(interfaces[1]->GetCaps().usage, 0x01);
+    EXPECT_FALSE(interfaces[0]->IsCheckedOut());
+    EXPECT_FALSE(interfaces[1]->IsCheckedOut());
+    EXPECT_EQ(model.HidDevice(), interfaces[2]);
+    EXPECT_TRUE(interfaces[2]->IsCheckedOut());
+
+    // Unplugged, the keyboard takes all of them along.
+    controller.Unplug(*keyboard);
+    services.Drain();
+    EXPECT_FALSE(model.IsOpen());
+    EXPECT_EQ(controller.DeviceCount(), 0u);
+}
+
 TEST_F(ClassDeviceTest, AKeyboardOfAnotherModelIsNotTaken)
 {
     controller.Plug(std::make_shared<SoftwareKeyboard>(device::ModelKind::Vq31));

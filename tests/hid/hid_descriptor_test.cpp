@@ -1,7 +1,10 @@
 #include "platform/hid_descriptor.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,134 @@ TEST(HidDescriptor, PushAndPopRestoreTheGlobals)
     EXPECT_EQ(values[0].bitSize, 16);
     EXPECT_EQ(values[1].bitSize, 8);
     EXPECT_EQ(info->collections[0].caps.inputReportByteLength, 4);
+}
+
+TEST(HidDescriptor, AUsagePageGivenAfterItsUsagesAppliesToThemAtTheMainItem)
+{
+    const Descriptor descriptor = {
+        0x09, 0x06, 0x05, 0x01, 0xA1, 0x01,                               // usage 6, then the page: desktop keyboard
+        0x75, 0x08, 0x95, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00,             // 8-bit values 0..255
+        0x05, 0x0C, 0x09, 0x30, 0x05, 0x01, 0x81, 0x02,                   // consumer page, usage 0x30, desktop page
+        0x19, 0x01, 0x29, 0x03, 0x05, 0x09, 0x95, 0x03, 0x81, 0x02,       // range 1..3, then the button page
+        0x95, 0x01, 0x0B, 0x02, 0x00, 0x19, 0xFF, 0x05, 0x01, 0x81, 0x02, // an extended usage keeps its page
+        0xC0};
+    const auto info = ParseReportDescriptor(descriptor);
+    ASSERT_TRUE(info.has_value());
+    const auto& collection = info->collections[0];
+    EXPECT_EQ(collection.caps.usagePage, 0x01);
+    EXPECT_EQ(collection.caps.usage, 0x06);
+    const auto& values = collection.ValueCaps(HidReportType::Input);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].usagePage, 0x01);
+    EXPECT_EQ(values[0].usageMin, 0x30);
+    EXPECT_EQ(values[1].usagePage, 0x09);
+    EXPECT_TRUE(values[1].isRange);
+    EXPECT_EQ(values[1].usageMin, 1);
+    EXPECT_EQ(values[1].usageMax, 3);
+    EXPECT_EQ(values[2].usagePage, 0xFF19);
+    EXPECT_EQ(values[2].usageMin, 2);
+}
+
+// Real descriptors with their lengths worked out by hand from the items: per top-level collection its
+// page and usage and the input, output and feature lengths (longest report in bytes + 1).
+struct CollectionLengths
+{
+    std::uint16_t usagePage;
+    std::uint16_t usage;
+    std::uint16_t input;
+    std::uint16_t output;
+    std::uint16_t feature;
+};
+
+struct RealDescriptorCase
+{
+    std::string name;
+    Descriptor bytes;
+    bool usesReportIds;
+    std::vector<CollectionLengths> collections;
+};
+
+class RealDescriptor : public testing::TestWithParam<RealDescriptorCase>
+{
+};
+
+TEST_P(RealDescriptor, GivesTheLengthsWorkedOutByHand)
+{
+    const auto info = ParseReportDescriptor(GetParam().bytes);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->usesReportIds, GetParam().usesReportIds);
+    ASSERT_EQ(info->collections.size(), GetParam().collections.size());
+    for (std::size_t i = 0; i < info->collections.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& caps = info->collections[i].caps;
+        const auto& expected = GetParam().collections[i];
+        EXPECT_EQ(caps.usagePage, expected.usagePage);
+        EXPECT_EQ(caps.usage, expected.usage);
+        EXPECT_EQ(caps.inputReportByteLength, expected.input);
+        EXPECT_EQ(caps.outputReportByteLength, expected.output);
+        EXPECT_EQ(caps.featureReportByteLength, expected.feature);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealDescriptor,
+    testing::Values(
+        // primax-keyboard.bin: no ids; in 8 modifier bits + a byte + six key bytes, out 3 LED bits + 5 padding.
+        RealDescriptorCase{"PrimaxKeyboard",
+                           {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15,
+                            0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x75, 0x08, 0x95, 0x01,
+                            0x81, 0x01, 0x05, 0x08, 0x19, 0x01, 0x29, 0x03, 0x75, 0x01, 0x95, 0x03, 0x91,
+                            0x02, 0x95, 0x01, 0x75, 0x05, 0x91, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x19,
+                            0x00, 0x2A, 0xFF, 0x00, 0x05, 0x07, 0x75, 0x08, 0x95, 0x06, 0x81, 0x00, 0xC0},
+                           false,
+                           {{0x01, 0x06, 9, 2, 0}}},
+        // maltron-l90-keyboard.bin: three collections. System control (report 2: 3 bits + 5 padding),
+        // consumer (report 3: one 16-bit usage), vendor (report 4: 16 bits in, 2 + 6 bits feature,
+        // 1 + 1 + 6 bits out).
+        RealDescriptorCase{
+            "MaltronL90Keyboard",
+            {0x05, 0x01, 0x09, 0x80, 0xA1, 0x01, 0x85, 0x02, 0x75, 0x01, 0x95, 0x01, 0x15, 0x00, 0x25, 0x01, 0x09, 0x82,
+             0x81, 0x06, 0x09, 0x82, 0x81, 0x06, 0x09, 0x83, 0x81, 0x06, 0x75, 0x05, 0x81, 0x01, 0xC0, 0x05, 0x0C, 0x09,
+             0x01, 0xA1, 0x01, 0x85, 0x03, 0x95, 0x01, 0x75, 0x10, 0x19, 0x00, 0x2A, 0xFF, 0x7F, 0x81, 0x00, 0xC0, 0x06,
+             0x7F, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x04, 0x95, 0x01, 0x75, 0x10, 0x19, 0x00, 0x2A, 0xFF, 0x7F, 0x81,
+             0x00, 0x75, 0x02, 0x25, 0x02, 0x09, 0x90, 0xB1, 0x02, 0x75, 0x06, 0xB1, 0x01, 0x75, 0x01, 0x25, 0x01, 0x05,
+             0x08, 0x09, 0x2A, 0x91, 0x02, 0x09, 0x4B, 0x91, 0x02, 0x75, 0x06, 0x95, 0x01, 0x91, 0x01, 0xC0},
+            true,
+            {{0x01, 0x80, 2, 0, 0}, {0x0C, 0x01, 3, 0, 0}, {0xFF7F, 0x01, 3, 2, 2}}},
+        // huion-vendor-interface.bin: report 8 with one 88-bit field.
+        RealDescriptorCase{"HuionVendorInterface",
+                           {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x08, 0x75, 0x58, 0x95, 0x01, 0x09, 0x01,
+                            0x81, 0x02, 0xC0},
+                           true,
+                           {{0xFF00, 0x01, 12, 0, 0}}},
+        // quinheng-pcsensor-footswitch-vendor.bin: no ids; eight bytes in and, with the same globals, out.
+        RealDescriptorCase{"FootswitchVendor",
+                           {0x05, 0x01, 0x09, 0x00, 0xA1, 0x01, 0x09, 0x01, 0x15, 0x00, 0x25, 0xFF,
+                            0x95, 0x08, 0x75, 0x08, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0},
+                           false,
+                           {{0x01, 0x00, 9, 9, 0}}}),
+    [](const testing::TestParamInfo<RealDescriptorCase>& info) { return info.param.name; });
+
+TEST(HidDescriptor, EveryCollectedRealDescriptorParses)
+{
+    const std::filesystem::path folder = std::filesystem::path(FW_TESTDATA_DIR) / "hid-descriptors";
+    if (!std::filesystem::is_directory(folder)) {
+        GTEST_SKIP() << "no descriptors in " << folder;
+    }
+    int parsed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".bin") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path(), std::ios::binary);
+        const Descriptor bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const auto info = ParseReportDescriptor(bytes);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_FALSE(info->collections.empty());
+        ++parsed;
+    }
+    EXPECT_GT(parsed, 0);
 }
 
 struct MalformedCase
