@@ -58,10 +58,10 @@ std::filesystem::path SkinsFolder()
     return SkinsFolderFor(ProgramFolder());
 }
 
-std::filesystem::path ConfigFolderFor(const std::filesystem::path& programFolder, bool programFolderWritable,
+std::filesystem::path ConfigFolderFor(const std::filesystem::path& programFolder, bool portableCopy,
                                       std::string_view xdgConfigHome, std::string_view home)
 {
-    if (!programFolder.empty() && programFolderWritable) {
+    if (!programFolder.empty() && portableCopy) {
         return programFolder / "config" / "";
     }
     const std::filesystem::path xdg(xdgConfigHome);
@@ -78,7 +78,14 @@ std::filesystem::path ConfigFolderFor(const std::filesystem::path& programFolder
 std::filesystem::path ConfigFolder()
 {
     const std::filesystem::path program = ProgramFolder();
-    return ConfigFolderFor(program, IsFolderWritable(program), Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+    return ConfigFolderFor(program, IsPortableCopy(program), Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+}
+
+bool IsPortableCopy(const std::filesystem::path& programFolder)
+{
+    std::error_code error;
+    return !programFolder.empty() && std::filesystem::is_directory(programFolder / "skins", error) &&
+           IsFolderWritable(programFolder);
 }
 
 bool IsFolderWritable(const std::filesystem::path& folder)

@@ -21,11 +21,15 @@ std::filesystem::path DataFolderFor(const std::filesystem::path& programFolder, 
 std::filesystem::path SkinsFolderFor(const std::filesystem::path& programFolder);
 std::filesystem::path SkinsFolder();
 
-// Settings, profiles and macros: "<program folder>/config/" when the program folder is writable, else
+// Settings, profiles and macros: "<program folder>/config/" for a portable copy, else
 // "$XDG_CONFIG_HOME/fenwarde/" (only an absolute XDG_CONFIG_HOME counts), else "$HOME/.config/fenwarde/".
-std::filesystem::path ConfigFolderFor(const std::filesystem::path& programFolder, bool programFolderWritable,
+std::filesystem::path ConfigFolderFor(const std::filesystem::path& programFolder, bool portableCopy,
                                       std::string_view xdgConfigHome, std::string_view home);
 std::filesystem::path ConfigFolder();
+
+// A portable copy (or a build tree) has its skins beside it and may write beside itself. An installed
+// program never writes settings into its program folder, even when it could (run as root from /usr/bin).
+bool IsPortableCopy(const std::filesystem::path& programFolder);
 
 // True when files can be created in the folder by this process.
 bool IsFolderWritable(const std::filesystem::path& folder);

@@ -62,18 +62,18 @@ TEST_F(FoldersTest, AFileNamedSkinsIsNoSkinsFolder)
     EXPECT_EQ(core::SkinsFolderFor(folder_ / "bin" / ""), folder_ / "share" / "fenwarde" / "skins" / "");
 }
 
-TEST(ConfigFolder, ChoiceByWritabilityAndEnvironment)
+TEST(ConfigFolder, ChoiceByPortabilityAndEnvironment)
 {
     const struct
     {
         const char* what;
         const char* program;
-        bool writable;
+        bool portable;
         const char* xdg;
         const char* home;
         const char* expected;
     } cases[] = {
-        {"writable program folder", "/opt/fw/", true, "/xdg", "/home/u", "/opt/fw/config/"},
+        {"portable copy", "/opt/fw/", true, "/xdg", "/home/u", "/opt/fw/config/"},
         {"program folder without slash", "/opt/fw", true, "", "", "/opt/fw/config/"},
         {"XDG_CONFIG_HOME", "/usr/bin/", false, "/xdg", "/home/u", "/xdg/fenwarde/"},
         {"XDG_CONFIG_HOME with slash", "/usr/bin/", false, "/xdg/", "/home/u", "/xdg/fenwarde/"},
@@ -84,7 +84,7 @@ TEST(ConfigFolder, ChoiceByWritabilityAndEnvironment)
         {"unknown program folder", "", true, "", "/home/u", "/home/u/.config/fenwarde/"},
     };
     for (const auto& c : cases) {
-        const fs::path folder = core::ConfigFolderFor(c.program, c.writable, c.xdg, c.home);
+        const fs::path folder = core::ConfigFolderFor(c.program, c.portable, c.xdg, c.home);
         EXPECT_EQ(folder, fs::path(c.expected)) << c.what;
         EXPECT_TRUE(folder.empty() || EndsWithSlash(folder)) << c.what;
     }
@@ -113,10 +113,21 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
     ASSERT_TRUE(EndsWithSlash(folder)) << folder;
     EXPECT_TRUE(fs::equivalent(folder, fs::path(FW_BINARY_DIR) / "tests" / "core"));
     EXPECT_TRUE(fs::exists(folder / "core_folders_test"));
-    // The build tree is writable, so a build keeps its settings beside the program.
-    if (core::IsFolderWritable(folder)) {
-        EXPECT_EQ(core::ConfigFolder(), folder / "config" / "");
-    }
+    // A test program has no skins beside it: it is not a portable copy and never writes beside itself.
+    EXPECT_FALSE(core::IsPortableCopy(folder));
+    EXPECT_NE(core::ConfigFolder(), folder / "config" / "");
+}
+
+// Only a program with its skins beside it keeps its settings there: an installed program in a folder that
+// happens to be writable (root running /usr/bin/fenwarde) uses the user's configuration folder.
+TEST_F(FoldersTest, PortableCopyHasItsSkinsBesideIt)
+{
+    EXPECT_FALSE(core::IsPortableCopy(folder_ / "bin"));
+    EXPECT_FALSE(core::IsPortableCopy(fs::path()));
+    fs::create_directory(folder_ / "bin" / "skins");
+    EXPECT_TRUE(core::IsPortableCopy(folder_ / "bin"));
+    std::ofstream(folder_ / "other") << "x";
+    EXPECT_FALSE(core::IsPortableCopy(folder_ / "other"));
 }
 
 TEST_F(FoldersTest, TempFolderFollowsTmpdir)

@@ -1,5 +1,7 @@
 // Draws the program's skins: for each skin its state pictures, its mask and its description, then the
-// slider thumbs and the scroll bar picture, all into the folder given on the command line.
+// slider thumbs and the scroll bar picture, all into the folder given on the command line; with a second
+// folder, also the program's icon in the hicolor sizes.
+#include "app_icon.h"
 #include "main_skin.h"
 #include "skin_layout.h"
 #include "skin_painter.h"
@@ -87,8 +89,8 @@ bool WriteThumbs(const fs::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skingen OUTPUT-FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: skingen OUTPUT-FOLDER [ICON-FOLDER]\n");
         return 2;
     }
     const fs::path folder = argv[1];
@@ -107,6 +109,10 @@ int main(int argc, char** argv)
     if (!WriteThumbs(folder) || !skingen::WritePicture(skingen::PaintScrollBar(), folder / "ScrollBar.bmp") ||
         !skingen::WriteMainWindowPictures(folder)) {
         std::fprintf(stderr, "skingen: cannot write the thumbs or the scroll bar\n");
+        return 1;
+    }
+    if (argc == 3 && !skingen::WriteAppIcons(argv[2])) {
+        std::fprintf(stderr, "skingen: cannot write the icons into %s\n", argv[2]);
         return 1;
     }
     return 0;
