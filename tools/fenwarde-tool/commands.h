@@ -13,3 +13,4 @@ int MacroStoreCommand(ToolArgs args);
 int MacroCommand(ToolArgs args);
 int SkinCommand(ToolArgs args);
 int UdevRuleCommand(ToolArgs args);
+int DoctorCommand(ToolArgs args);

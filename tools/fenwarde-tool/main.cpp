@@ -15,13 +15,16 @@ struct Command
 
 constexpr Command kCommands[] = {
     {"picture", "picture IN OUT.bmp      decode a skin picture and write it as a 24-bit BMP", PictureCommand},
-    {"hex", "hex FILE OUT.bin        read an Intel HEX firmware file, write the 64 KB image, print its sum", HexCommand},
+    {"hex", "hex FILE OUT.bin        read an Intel HEX firmware file, write the 64 KB image, print its sum",
+     HexCommand},
     {"macro-store", "macro-store FILE        list the macros of a macro.lum store", MacroStoreCommand},
     {"macro", "macro FILE              show the macro of a .macro exchange file", MacroCommand},
     {"skin", "skin FILE.ini           list the elements of a skin description: rectangles, text areas, slants",
      SkinCommand},
     {"udev-rule", "udev-rule OUT.rules     write the udev rule that lets the logged-in user open the keyboards",
      UdevRuleCommand},
+    {"doctor", "doctor [--root DIR]      what keeps the program from the keyboards: nodes, rule, display, tray",
+     DoctorCommand},
 };
 
 int Usage()
