@@ -1,10 +1,14 @@
-# Shared settings for every target of ours: warnings as errors, optional sanitizers.
+# Shared settings for every target of ours: warnings as errors, optional sanitizers. The fuzz build also
+# instruments every library for the fuzzer's coverage; only the fuzz targets link the fuzzer itself.
 function(fw_settings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
-    if(FENWARDE_SANITIZE)
+    if(FENWARDE_SANITIZE OR FENWARDE_FUZZ)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=undefined)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    if(FENWARDE_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
 endfunction()
 

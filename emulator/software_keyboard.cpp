@@ -29,8 +29,6 @@ constexpr std::array<std::uint8_t, 24> kFactoryPalette = {0xFF, 0x00, 0x00, 0xFF
                                                           0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00,
                                                           0x00, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr std::size_t kPaletteColours = 8;
-// A colour index past the palette lights the keys in all palette colours, column by column.
-constexpr std::uint8_t kSpectrumColour = 8;
 constexpr std::uint8_t kSideBrightnessSteps = 4;
 
 const device::PhysicalLayout& LayoutOf(device::ModelKind model)

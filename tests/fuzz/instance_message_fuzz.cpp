@@ -1,0 +1,90 @@
+// Instance-socket messages: whatever a local process of the same user writes to the running copy's socket,
+// in one piece or two.
+#include "tests/support/temp_folder.h"
+
+#include "core/bytes.h"
+#include "platform/qt/local_socket_instance.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLocalSocket>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct RunningCopy
+{
+    RunningCopy() : instance(folder.Path(), "fuzz")
+    {
+        if (instance.Claim() != platform::InstanceClaim::First ||
+            !instance.Listen([this](const platform::InstanceMessage& message) { received.push_back(message); })) {
+            std::abort();
+        }
+    }
+
+    int argc = 1;
+    char name[5] = "fuzz";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    fwtest::TempFolder folder{"fenwarde-fuzz-instance"};
+    platform::LocalSocketInstance instance;
+    std::vector<platform::InstanceMessage> received;
+};
+
+// Runs the event loop until the condition holds or two seconds have passed.
+template <typename Condition> bool RunUntil(Condition condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return condition();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static RunningCopy copy;
+    copy.received.clear();
+    FuzzedDataProvider input(data, size);
+    const std::vector<std::uint8_t> first =
+        input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegral<std::uint8_t>() % 16);
+    const std::vector<std::uint8_t> rest = input.ConsumeRemainingBytes<std::uint8_t>();
+
+    QLocalSocket client;
+    client.connectToServer(QString::fromStdString(copy.instance.SocketPath().string()));
+    if (!client.waitForConnected(2000)) {
+        std::abort();
+    }
+    for (const std::vector<std::uint8_t>* piece : {&first, &rest}) {
+        client.write(reinterpret_cast<const char*>(piece->data()), static_cast<qint64>(piece->size()));
+        client.flush();
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::uint8_t> sent = first;
+    sent.insert(sent.end(), rest.begin(), rest.end());
+
+    // The first twelve bytes are one message, handed over once; fewer are none.
+    const bool whole = sent.size() >= platform::kInstanceMessageSize;
+    if (whole) {
+        RunUntil([&] { return !copy.received.empty(); });
+    }
+    client.abort();
+    QCoreApplication::processEvents();
+    if (copy.received.size() != (whole ? 1u : 0u) ||
+        (whole && copy.received[0] !=
+                      platform::DecodeInstanceMessage(core::Bytes(sent).first(platform::kInstanceMessageSize)))) {
+        std::abort();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
