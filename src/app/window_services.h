@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/colour_panel.h"
 #include "core/bitmap24.h"
 #include "skin/centre_edit.h"
+#include "skin/colour_panel.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -21,18 +21,9 @@
 
 namespace app {
 
-// The parts of one colour set: a colour panel joined to a track bar, and three number edits (red, green,
-// blue).
-struct ColourSet
-{
-    ColourPanel* panel = nullptr;
-    ColourTrackBar* trackBar = nullptr;
-    skin::TCenterEdit* red = nullptr;
-    skin::TCenterEdit* green = nullptr;
-    skin::TCenterEdit* blue = nullptr;
-
-    bool IsEmpty() const { return panel == nullptr; }
-};
+using skin::ColourPanel;
+using skin::ColourSet;
+using skin::ColourTrackBar;
 
 // Where a floating control goes and how it looks: for an edit the area is centred on its text height.
 struct Placement

@@ -26,6 +26,19 @@ struct WindowSkin
 const WindowSkin kWindowSkins[] = {
     {"skin_message.ini", {"Caption Title", "Caption Message", "Caption Message1", "Ok", "Cancel", "Exit"}},
     {"skin_message_hint.ini", {"Caption Title", "Caption Message", "Caption Message1", "Ok", "Exit"}},
+    {"Norvaltide Fenwarde/skin_performance.ini",
+     {"Key Std Mode", "Key Game Mode", "Repeat Delay", "Repeat Speed", "Repeat Delay Test"}},
+    {"Norvaltide Fenwarde/skin_backlight.ini",
+     {"Backlight Effect", "Backlight Effect UserMode", "Side Backlight Effect", "Basic Color9", "Side Basic Color9",
+      "BlColorPanel", "SideColorPanel", "Color Preview Edit B", "Keyboard Pos"}},
+    {"Norvaltide Fenwarde/skin_assignment.ini", {"G Mode On", "G Mode Off", "G Mode Option Dis win"}},
+    {"Norvaltide Fenwarde/skin_keyboard.ini", {"KEY_ESC", "KEY_NENTER", "KEY_FN", "STATE_LED_BTL", "SIDE_LED16-3"}},
+    {"Q2/skin_performance.ini", {"Key Std Mode", "Key Game Mode", "Repeat Delay", "Repeat Speed", "Repeat Delay Test"}},
+    {"Q2/skin_backlight.ini",
+     {"Backlight Effect", "Backlight Effect UserMode", "Basic Color9", "BlColorPanel", "Color Preview Edit B",
+      "Keyboard Pos"}},
+    {"Q2/skin_assignment.ini", {"G Mode On", "G Mode Off", "G Mode Option Dis win"}},
+    {"Q2/skin_keyboard.ini", {"KEY_ESC", "KEY_FN", "STATE_LED_CAPS_LOCK", "STATE_LED_WIN_LOCK", "STATE_LED_BTL"}},
 };
 
 class GeneratedSkins : public testing::Test

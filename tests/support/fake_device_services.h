@@ -124,7 +124,7 @@ public:
         return steadyClock_;
     }
     platform::HidController& HidController() override { return *hid_; }
-    std::string Text(int row) const override { return "text " + std::to_string(row); }
+    std::string Text(int row) const override { return textSource ? textSource(row) : "text " + std::to_string(row); }
     std::filesystem::path SkinsFolder() const override { return "skins"; }
     std::filesystem::path ConfigFolder() const override { return configFolder; }
     device::MainWindowState MainWindow() const override { return window_; }
@@ -189,6 +189,8 @@ public:
     platform::StoredKeyRepeat keyRepeat;
     std::filesystem::path configFolder = "config";
     std::filesystem::path firmwareFolder;
+    // Where texts come from; without one a text is "text " and its row.
+    std::function<std::string(int row)> textSource;
 
     device::MainWindowState window_{true, false, false, true};
 

@@ -20,6 +20,14 @@ public:
     }
     void RefreshPages(int which) override { refreshed.push_back(which); }
     void KeySelectionChanged() override { ++selectionChanges; }
+    std::vector<std::unique_ptr<device::PageSkin>> BuildPages(const std::filesystem::path&, int, int) override
+    {
+        ++builds;
+        return {};
+    }
+    void ApplyLanguage() override { ++languages; }
+    void PageSelected(int index) override { selected.push_back(index); }
+    void PageShown(int index) override { shownPages.push_back(index); }
 
     bool picture = true;
     bool shown = true;
@@ -28,6 +36,10 @@ public:
     device::LedPicture last;
     std::vector<int> refreshed;
     int selectionChanges = 0;
+    int builds = 0;
+    int languages = 0;
+    std::vector<int> selected;
+    std::vector<int> shownPages;
 };
 
 } // namespace fake

@@ -3,10 +3,13 @@
 // folder, also the program's icon in the hicolor sizes.
 #include "app_icon.h"
 #include "main_skin.h"
+#include "page_skins.h"
 #include "skin_layout.h"
 #include "skin_painter.h"
 
 #include "core/file_io.h"
+
+#include <QGuiApplication>
 
 #include <array>
 #include <cstdio>
@@ -39,8 +42,12 @@ std::string Edges(const QRect& r)
            std::to_string(r.height());
 }
 
-bool WriteSkin(const skingen::SkinDef& skin, const fs::path& folder)
+// The pictures lie beside their description, which may be in a model's sub-folder.
+bool WriteSkin(const skingen::SkinDef& skin, const fs::path& skinsFolder)
 {
+    const fs::path folder = (skinsFolder / skin.file).parent_path();
+    std::error_code error;
+    fs::create_directories(folder, error);
     const std::string stem = fs::path(skin.file).stem().string();
     std::string text = "[SCREEN]\r\n";
     for (const StateFile& state : kStates) {
@@ -63,7 +70,7 @@ bool WriteSkin(const skingen::SkinDef& skin, const fs::path& folder)
         }
         text += "\r\n";
     }
-    return core::WriteFileAtomic(folder / skin.file,
+    return core::WriteFileAtomic(skinsFolder / skin.file,
                                  core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
@@ -89,6 +96,11 @@ bool WriteThumbs(const fs::path& folder)
 
 int main(int argc, char** argv)
 {
+    // Text is measured and drawn without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication application(argc, argv);
     if (argc != 2 && argc != 3) {
         std::fprintf(stderr, "usage: skingen OUTPUT-FOLDER [ICON-FOLDER]\n");
         return 2;
@@ -100,7 +112,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skingen: cannot create %s\n", folder.string().c_str());
         return 1;
     }
-    for (const skingen::SkinDef& skin : skingen::AllSkins()) {
+    const std::vector<skingen::SkinDef> skins = skingen::AllSkins();
+    const std::vector<std::string> cut = skingen::CutPageCaptions(skins);
+    for (const std::string& caption : cut) {
+        std::fprintf(stderr, "skingen: caption cut: %s\n", caption.c_str());
+    }
+    if (!cut.empty()) {
+        return 1;
+    }
+    for (const skingen::SkinDef& skin : skins) {
         if (!WriteSkin(skin, folder)) {
             std::fprintf(stderr, "skingen: cannot write %s\n", skin.file.c_str());
             return 1;

@@ -1,6 +1,7 @@
 #include "skin_layout.h"
 
 #include "main_skin.h"
+#include "page_skins.h"
 
 namespace skingen {
 namespace {
@@ -28,7 +29,12 @@ SkinDef MessageSkin(const std::string& file, bool question)
 
 std::vector<SkinDef> AllSkins()
 {
-    return {MessageSkin("skin_message.ini", true), MessageSkin("skin_message_hint.ini", false), MainSkin()};
+    std::vector<SkinDef> skins = {MessageSkin("skin_message.ini", true), MessageSkin("skin_message_hint.ini", false),
+                                  MainSkin()};
+    for (SkinDef& page : ModelPageSkins()) {
+        skins.push_back(std::move(page));
+    }
+    return skins;
 }
 
 } // namespace skingen

@@ -12,9 +12,26 @@ namespace skingen {
 // How an element looks in the state pictures.
 enum class ElementLook
 {
-    Caption, // text only: the program draws it, the pictures show the panel
-    Button,  // a rounded button that lights up, turns blue when pressed and greys out when disabled
-    Close,   // the window's close cross
+    Caption,    // text only: the program draws it, the pictures show the panel
+    Button,     // a rounded button that lights up, turns blue when pressed and greys out when disabled
+    Close,      // the window's close cross
+    Check,      // a check box before its text
+    Slider,     // a slider track
+    Bar,        // a bar that fills from the left
+    ColourCell, // a small box the program fills with a colour
+    DropDown,   // a button with a down arrow
+    Field,      // a dark text field
+    Key,        // a key cap of a keyboard picture: dark, so that the program can tint it
+    Lamp,       // an indicator or side light: a dark cell, the same in every state
+    Place,      // where the program puts a control of its own; the pictures show the panel
+};
+
+// The background of a skin: a window with a rounded border and a header line, or a plain page that lies in
+// a window's page area.
+enum class PanelLook
+{
+    Window,
+    Page,
 };
 
 struct ElementDef
@@ -34,6 +51,7 @@ struct SkinDef
     std::string file;
     QSize size;
     std::vector<ElementDef> elements;
+    PanelLook panel = PanelLook::Window;
 };
 
 // Every skin this windows use.

@@ -21,6 +21,7 @@ constexpr QRgb kGreyText = 0xFFA0A0A0;
 constexpr QRgb kTransparentKey = 0xFFFF00FF;
 constexpr int kCorner = 10;
 constexpr int kCell = 18;
+constexpr int kCheckBox = 16;
 
 QColor Colour(QRgb rgb)
 {
@@ -98,19 +99,152 @@ QPolygonF Arrow(const QRectF& box, ThumbSide pointsTo)
     return {};
 }
 
+void PaintCheck(QPainter& painter, const ElementDef& element, State state)
+{
+    if (state == State::Hide) {
+        return;
+    }
+    const QRect box(element.rect.left() + 2, element.rect.top() + (element.rect.height() - kCheckBox) / 2, kCheckBox,
+                    kCheckBox);
+    painter.setPen(QPen(state == State::Over ? Colour(kAccent) : Colour(kGreyText), 1));
+    painter.setBrush(state == State::Disable ? Colour(kButtonDisabled) : Colour(kButton));
+    painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    if (state == State::Down) {
+        painter.setPen(QPen(Colour(kAccent).lighter(140), 2));
+        painter.drawPolyline(
+            QPolygonF({QPointF(box.left() + 3, box.center().y()), QPointF(box.left() + 6, box.bottom() - 3),
+                       QPointF(box.right() - 2, box.top() + 3)}));
+    }
+}
+
+void PaintSliderTrack(QPainter& painter, const QRect& rect, State state)
+{
+    if (state == State::Hide) {
+        return;
+    }
+    const int middle = rect.center().y();
+    // "Down" is the filled part up to the thumb.
+    const QColor colour = state == State::Down      ? Colour(kAccent)
+                          : state == State::Disable ? Colour(kButtonDisabled)
+                                                    : Colour(kBorder);
+    painter.fillRect(QRect(rect.left(), middle - 2, rect.width(), 4), colour);
+}
+
+void PaintBar(QPainter& painter, const QRect& rect, State state)
+{
+    painter.setPen(QPen(Colour(kBorder), 1));
+    painter.setBrush(state == State::Down || state == State::Over ? Colour(kAccent) : Colour(kButtonDisabled));
+    painter.drawRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void PaintColourCell(QPainter& painter, const QRect& rect, State state)
+{
+    if (state == State::Hide) {
+        return;
+    }
+    const QColor edge = state == State::Down   ? Colour(0xFFFFFFFF)
+                        : state == State::Over ? Colour(kAccent)
+                                               : Colour(kBorder);
+    painter.setPen(QPen(edge, 2));
+    painter.setBrush(Colour(kButtonDisabled));
+    painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+}
+
+void PaintDropDown(QPainter& painter, const QRect& rect, State state)
+{
+    PaintButton(painter, rect, state);
+    if (state == State::Hide) {
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(state == State::Disable ? Colour(kBorder) : Colour(kGreyText));
+    const QRectF arrow(rect.right() - 16, rect.center().y() - 3, 9, 6);
+    painter.drawPolygon(Arrow(arrow, ThumbSide::Down));
+}
+
+void PaintField(QPainter& painter, const QRect& rect)
+{
+    painter.setPen(QPen(Colour(kBorder), 1));
+    painter.setBrush(QColor(30, 30, 30));
+    painter.drawRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// A key cap: its body stays at most 50 in every channel, so that the program's tint takes it; the legend is
+// lighter and keeps its colour.
+void PaintKey(QPainter& painter, const ElementDef& element, State state)
+{
+    const QRectF cap = QRectF(element.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor edge = state == State::Down      ? Colour(kAccent)
+                        : state == State::Over    ? Colour(kAccent).lighter(130)
+                        : state == State::Disable ? QColor(60, 60, 60)
+                                                  : QColor(96, 96, 96);
+    painter.setPen(QPen(edge, state == State::Down ? 2 : 1));
+    painter.setBrush(QColor(34, 34, 34));
+    painter.drawRoundedRect(cap, 3, 3);
+    if (state == State::Hide) {
+        return;
+    }
+    QFont font = painter.font();
+    font.setPixelSize(8);
+    painter.setFont(font);
+    painter.setPen(state == State::Disable ? QColor(80, 80, 80) : QColor(150, 150, 150));
+    const QString legend = QString::fromStdString(element.name).remove("KEY_");
+    painter.drawText(cap.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop, legend);
+}
+
+void PaintLamp(QPainter& painter, const QRect& rect)
+{
+    painter.setPen(QPen(QColor(70, 70, 70), 1));
+    painter.setBrush(QColor(20, 20, 20));
+    painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+}
+
 } // namespace
 
 QImage PaintSkin(const SkinDef& skin, State state)
 {
     QImage image(skin.size, QImage::Format_RGB32);
+    image.fill(Colour(kPanel));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    PaintPanel(painter, skin.size);
+    if (skin.panel == PanelLook::Window) {
+        PaintPanel(painter, skin.size);
+    }
     for (const ElementDef& element : skin.elements) {
-        if (element.look == ElementLook::Button) {
+        switch (element.look) {
+        case ElementLook::Button:
             PaintButton(painter, element.rect, state);
-        } else if (element.look == ElementLook::Close) {
+            break;
+        case ElementLook::Close:
             PaintClose(painter, element.rect, state);
+            break;
+        case ElementLook::Check:
+            PaintCheck(painter, element, state);
+            break;
+        case ElementLook::Slider:
+            PaintSliderTrack(painter, element.rect, state);
+            break;
+        case ElementLook::Bar:
+            PaintBar(painter, element.rect, state);
+            break;
+        case ElementLook::ColourCell:
+            PaintColourCell(painter, element.rect, state);
+            break;
+        case ElementLook::DropDown:
+            PaintDropDown(painter, element.rect, state);
+            break;
+        case ElementLook::Field:
+            PaintField(painter, element.rect);
+            break;
+        case ElementLook::Key:
+            PaintKey(painter, element, state);
+            break;
+        case ElementLook::Lamp:
+            PaintLamp(painter, element.rect);
+            break;
+        case ElementLook::Caption:
+        case ElementLook::Place:
+            break;
         }
     }
     return image;
@@ -119,6 +253,11 @@ QImage PaintSkin(const SkinDef& skin, State state)
 QImage PaintMask(const SkinDef& skin)
 {
     QImage image(skin.size, QImage::Format_RGB32);
+    // A page is shaped by the window it lies in.
+    if (skin.panel == PanelLook::Page) {
+        image.fill(Qt::black);
+        return image;
+    }
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setPen(Qt::NoPen);

@@ -172,10 +172,45 @@ void TKeyboardModel::OnProfileSelected(int)
 
 int TKeyboardModel::OnPageSelected(int index)
 {
+    // The selection goes without a word to the view: the captions are refreshed when the page shows.
     keySelection_.reset();
     liveFlags_ = 0;
+    if (view_ != nullptr) {
+        view_->PageSelected(index);
+    }
     StartPreview();
     return index;
+}
+
+void TKeyboardModel::OnPageShown(int index)
+{
+    if (view_ != nullptr) {
+        view_->PageShown(index);
+    }
+}
+
+bool TKeyboardModel::BuildPages(const std::filesystem::path& skinsFolder, int left, int top)
+{
+    FreePageSkins();
+    if (view_ == nullptr) {
+        return true;
+    }
+    LoadProfiles(-1);
+    std::vector<std::unique_ptr<PageSkin>> skins = view_->BuildPages(skinsFolder, left, top);
+    if (skins.empty()) {
+        return false;
+    }
+    for (std::size_t page = 0; page < skins.size(); ++page) {
+        SetPageSkin(static_cast<int>(page), std::move(skins[page]));
+    }
+    return true;
+}
+
+void TKeyboardModel::ApplyLanguage()
+{
+    if (view_ != nullptr) {
+        view_->ApplyLanguage();
+    }
 }
 
 void TKeyboardModel::Resume()

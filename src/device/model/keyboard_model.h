@@ -165,6 +165,7 @@ public:
     bool MatchHidDevice(platform::HidDevice& device) override;
     void OnProfileSelected(int index) override;
     int OnPageSelected(int index) override;
+    void OnPageShown(int index) override;
     void Resume() override;
     void Restore(bool exiting) override;
     void Apply(bool fromUser) override;
@@ -175,6 +176,9 @@ public:
     core::MutableBytes LaunchPath(int key, int& keyOut, int profile) override;
     core::MutableBytes KeyString(int key, int& keyOut, int profile) override;
     std::span<std::uint8_t> ProfileRecord(int profile, core::MutableBytes* programPath) override;
+    // The pages come from the view: without one the model has none.
+    bool BuildPages(const std::filesystem::path& skinsFolder, int left, int top) override;
+    void ApplyLanguage() override;
     void RestartTimers() override;
     bool OffersMouseButtons() const override;
     bool OffersUserKeyUsage() const override;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "device/device_services.h"
 #include "device/model/led_picture.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace device {
 
@@ -24,6 +29,16 @@ public:
     virtual void RefreshPages(int which) = 0;
     // The selection of keys on the picture changed (painting, clicks, Apply, Cancel).
     virtual void KeySelectionChanged() = 0;
+
+    // ---- The page slots of the model object, handed on to its pages. ----
+    // Loads the page skins at (left, top) of the main window: one per page of the model's page table, in
+    // table order; empty when any cannot be loaded (the model then has no pages).
+    virtual std::vector<std::unique_ptr<PageSkin>> BuildPages(const std::filesystem::path& skinsFolder, int left,
+                                                              int top) = 0;
+    virtual void ApplyLanguage() = 0;
+    // A page was chosen (before it is shown) and shown.
+    virtual void PageSelected(int index) = 0;
+    virtual void PageShown(int index) = 0;
 };
 
 } // namespace device

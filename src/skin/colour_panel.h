@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/bitmap24.h"
+#include "skin/centre_edit.h"
 
 #include <QColor>
 #include <QWidget>
 
 #include <functional>
 
-namespace app {
+namespace skin {
 
 class ColourTrackBar;
 
@@ -86,4 +87,17 @@ private:
     int arrowWidth_ = 5;
 };
 
-} // namespace app
+// The parts of one colour set: a colour panel joined to a track bar, and three number edits (red, green,
+// blue).
+struct ColourSet
+{
+    ColourPanel* panel = nullptr;
+    ColourTrackBar* trackBar = nullptr;
+    TCenterEdit* red = nullptr;
+    TCenterEdit* green = nullptr;
+    TCenterEdit* blue = nullptr;
+
+    bool IsEmpty() const { return panel == nullptr; }
+};
+
+} // namespace skin

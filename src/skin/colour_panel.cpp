@@ -1,11 +1,11 @@
-#include "app/colour_panel.h"
+#include "skin/colour_panel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
-namespace app {
+namespace skin {
 
 namespace {
 
@@ -237,4 +237,4 @@ void ColourTrackBar::PickAt(QPoint point)
     }
 }
 
-} // namespace app
+} // namespace skin

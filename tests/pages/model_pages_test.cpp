@@ -1,0 +1,308 @@
+#include "tests/app/test_application.h"
+#include "tests/support/fake_device_services.h"
+#include "tests/support/temp_folder.h"
+
+#include "core/language.h"
+#include "device/key_tables.h"
+#include "device/model/keyboard_model.h"
+#include "device/model/lighting.h"
+#include "device/pages/model_pages.h"
+#include "device/pages/page_host.h"
+#include "device/protocol.h"
+#include "device/vq31/class_device_vq31.h"
+#include "device/vq47/class_device_vq47.h"
+#include "emulator/emulated_hid.h"
+#include "emulator/software_keyboard.h"
+
+#include <QWidget>
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pages {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// A window for the pages that makes plain controls and records the menus it was asked to open.
+class FakeHost final : public PageHost
+{
+public:
+    QWidget& PageWindow() override { return window; }
+    bool CreateEdit(QLineEdit*& slot, ChangeHandler, int maxLength) override
+    {
+        if (slot == nullptr) {
+            slot = new QLineEdit(&window);
+            slot->setMaxLength(maxLength);
+            slot->hide();
+        }
+        return true;
+    }
+    bool CreateColourSet(skin::ColourSet& slot, ChangeHandler colourHandler, ChangeHandler editHandler) override
+    {
+        if (!slot.IsEmpty()) {
+            return true;
+        }
+        slot.panel = new skin::ColourPanel(&window);
+        slot.trackBar = new skin::ColourTrackBar(&window);
+        slot.panel->JoinTrackBar(slot.trackBar);
+        if (colourHandler) {
+            slot.panel->onColourChange = [colourHandler](skin::ColourPanel& panel) { colourHandler(panel); };
+        }
+        for (skin::TCenterEdit** field : {&slot.red, &slot.green, &slot.blue}) {
+            *field = new skin::TCenterEdit(&window);
+            if (editHandler) {
+                QObject::connect(*field, &QLineEdit::textChanged,
+                                 [editHandler, edit = *field](const QString&) { editHandler(*edit); });
+            }
+        }
+        return true;
+    }
+    bool PlaceOverElement(skin::TSkin& skin, std::string_view element, QWidget& control, bool) override
+    {
+        const skin::TSkinButton* found = skin.FindButton(element);
+        if (found == nullptr) {
+            control.hide();
+            return false;
+        }
+        placed.emplace_back(element);
+        control.show();
+        return true;
+    }
+    void ShowElementPopup(const std::vector<MenuItem>& items, skin::TSkin&, std::string_view element,
+                          ChoiceHandler choose) override
+    {
+        popups.emplace_back(element);
+        lastItems = items;
+        lastChoice = std::move(choose);
+    }
+    void ShowAssignmentMenu(device::TKeyboardModel&, int keyId, skin::TSkin&, std::string_view,
+                            std::function<void()> assigned) override
+    {
+        assignedKeys.push_back(keyId);
+        lastAssigned = std::move(assigned);
+    }
+
+    QWidget window;
+    std::vector<std::string> placed;
+    std::vector<std::string> popups;
+    std::vector<MenuItem> lastItems;
+    ChoiceHandler lastChoice;
+    std::vector<int> assignedKeys;
+    std::function<void()> lastAssigned;
+};
+
+struct ModelCase
+{
+    device::ModelKind kind;
+    std::size_t keys;
+    bool sideLights;
+};
+
+class ModelPagesTest : public testing::TestWithParam<ModelCase>
+{
+protected:
+    static void SetUpTestSuite() { testing_app::EnsureApplication(); }
+
+    ModelPagesTest() : controller(services.Loop())
+    {
+        services.configFolder = folder.Path();
+        services.SetHid(&controller);
+        if (GetParam().kind == device::ModelKind::Vq47) {
+            model = std::make_unique<device::TClassDeviceVQ47_1>(services);
+        } else {
+            model = std::make_unique<device::TClassDeviceVQ31_1>(services);
+        }
+        keyboard = std::make_shared<emulator::SoftwareKeyboard>(GetParam().kind);
+        pages = std::make_unique<TModelPages>(*model, host);
+        services.SetModels({model.get()});
+        events = std::make_unique<fake::ModelTableEvents>(std::vector<device::TClassDevice*>{model.get()});
+        controller.SetEvents(events.get());
+        EXPECT_TRUE(model->BuildPages(FW_BINARY_DIR "/skins", 0, 0));
+        model->ApplyLanguage();
+        controller.Plug(keyboard);
+        services.Drain();
+    }
+
+    void RunFor(milliseconds time)
+    {
+        const std::uint64_t end = services.Clock().Microseconds() + static_cast<std::uint64_t>(time.count()) * 1000;
+        while (services.Clock().Microseconds() < end) {
+            services.PumpEvents(microseconds(end - services.Clock().Microseconds()));
+        }
+        services.Drain();
+    }
+
+    // A click in the middle of an element: the pointer moves there, presses and releases.
+    static void Click(skin::TSkin& skin, std::string_view name)
+    {
+        const skin::TSkinButton* element = skin.FindButton(name);
+        ASSERT_NE(element, nullptr) << name;
+        const skin::Rect& r = element->Main().rect;
+        const int x = (r.left + r.right) / 2;
+        const int y = (r.top + r.bottom) / 2;
+        skin.MouseEvent(x, y, false, true);
+        skin.MouseEvent(x, y, true, true);
+        skin.MouseEvent(x, y, false, true);
+    }
+    void ClickKey(int keyId) { Click(pages->Picture()->Skin(), device::KeyIdName(keyId)); }
+
+    skin::TSkin& Page(pages::Page page) { return *pages->PageSkin(page); }
+    const device::ModelProfile& Current() const { return model->Current(); }
+    std::uint8_t LiveByte(std::size_t offset) const { return keyboard->LiveImage()[offset]; }
+
+    fake::FakeDeviceServices services;
+    fwtest::TempFolder folder;
+    emulator::EmulatedHidController controller;
+    std::shared_ptr<emulator::SoftwareKeyboard> keyboard;
+    std::unique_ptr<device::TKeyboardModel> model;
+    FakeHost host;
+    std::unique_ptr<TModelPages> pages;
+    std::unique_ptr<fake::ModelTableEvents> events;
+};
+
+const int kKeyA = device::KeyIdOf("KEY_A");
+const int kFnKey = device::KeyIdOf("KEY_FN");
+
+TEST_P(ModelPagesTest, BuildsThreePagesAndAPictureOfEveryKey)
+{
+    ASSERT_TRUE(model->IsOpen());
+    for (int page = 0; page < kPageCountOfModel; ++page) {
+        EXPECT_NE(model->PageSkinAt(page), nullptr) << page;
+    }
+    ASSERT_NE(pages->Picture(), nullptr);
+    EXPECT_EQ(pages->Picture()->Keys().size(), GetParam().keys);
+    EXPECT_EQ(pages->EffectMenu().size(), 18u);
+    EXPECT_EQ(pages->UserMapMenu().size(), model->Description().Protocol().colourMapCount);
+    EXPECT_EQ(pages->SideEffectMenu().size(), GetParam().sideLights ? 5u : 0u);
+    EXPECT_EQ(pages->Picture()->Skin().FindButton("SIDE_LED1") != nullptr, GetParam().sideLights);
+}
+
+TEST_P(ModelPagesTest, KeysOfThePictureDoNotReactOnThePerformancePage)
+{
+    model->SelectPage(2);
+    model->SelectPage(0);
+    EXPECT_FALSE(pages->Picture()->KeysClickable());
+    ClickKey(kKeyA);
+    EXPECT_TRUE(host.assignedKeys.empty());
+    EXPECT_TRUE(model->KeySelection().none());
+}
+
+TEST_P(ModelPagesTest, AKeyWithoutKeyIndexIsDisabledOnTheAssignmentPage)
+{
+    ASSERT_LT(device::KeyIndexOf(model->Matrix(), kFnKey), 0);
+    model->SelectPage(2);
+    skin::TSkin& picture = pages->Picture()->Skin();
+    EXPECT_FALSE(picture.FindButton(device::KeyIdName(kFnKey))->Enabled());
+    EXPECT_TRUE(picture.FindButton(device::KeyIdName(kKeyA))->Enabled());
+    ClickKey(kFnKey);
+    EXPECT_TRUE(host.assignedKeys.empty());
+    ClickKey(kKeyA);
+    EXPECT_EQ(host.assignedKeys, std::vector<int>{kKeyA});
+}
+
+TEST_P(ModelPagesTest, PictureClicksPaintOnlyInUserMode)
+{
+    model->SelectPage(1);
+    const int map = Current().State(device::state_byte::kUserMap);
+    const auto before = model->KeyColour(map, kKeyA);
+    ASSERT_TRUE(before.has_value());
+    ClickKey(kKeyA);
+    EXPECT_EQ(model->KeyColour(map, kKeyA), before);
+
+    Click(Page(Page::Backlight), "LightEffect UserMode");
+    ASSERT_EQ(Current().State(device::state_byte::kUserMode), 1);
+    EXPECT_TRUE(pages->Picture()->KeysClickable());
+    ClickKey(kKeyA);
+    EXPECT_NE(model->KeyColour(map, kKeyA), before);
+}
+
+TEST_P(ModelPagesTest, ALanguageChangeRecaptionsTheDropDowns)
+{
+    model->SelectPage(1);
+    const int effect = Current().State(device::state_byte::kEffect);
+    const std::string row = std::to_string(device::kKeyEffects[static_cast<std::size_t>(effect)].nameRow);
+    EXPECT_EQ(Page(Page::Backlight).FindButton(kEffectDropDown)->Caption(), "text " + row);
+    services.textSource = [](int r) { return "teksti " + std::to_string(r); };
+    model->ApplyLanguage();
+    EXPECT_EQ(Page(Page::Backlight).FindButton(kEffectDropDown)->Caption(), "teksti " + row);
+    EXPECT_EQ(pages->EffectMenu().front().caption.rfind("teksti ", 0), 0u);
+}
+
+TEST_P(ModelPagesTest, AnEffectChosenInTheDropDownReachesTheKeyboardLive)
+{
+    model->SelectPage(1);
+    Click(Page(Page::Backlight), kEffectDropDown);
+    ASSERT_EQ(host.popups, std::vector<std::string>{std::string(kEffectDropDown)});
+    ASSERT_EQ(host.lastItems.size(), 18u);
+    const int chosen = host.lastItems[3].value;
+    host.lastChoice(chosen);
+    EXPECT_EQ(Current().State(device::state_byte::kEffect), chosen);
+    EXPECT_EQ(LiveByte(device::protocol::kStateEffect), chosen);
+    EXPECT_EQ(Page(Page::Backlight).FindButton(kEffectDropDown)->Caption(), host.lastItems[3].caption);
+}
+
+TEST_P(ModelPagesTest, TheRepeatSpeedSliderSetsTheProfileAndTheDesktop)
+{
+    model->SelectPage(0);
+    skin::TSkin& page = Page(Page::Performance);
+    const skin::TSkinButton* slider = page.FindButton("Repeat Speed");
+    ASSERT_NE(slider, nullptr);
+    const skin::Rect track = slider->Track().rect;
+    page.MouseEvent(track.left + 1, (track.top + track.bottom) / 2, true, true);
+    page.MouseEvent(track.left + 1, (track.top + track.bottom) / 2, false, true);
+    EXPECT_EQ(Current().RepeatRate(), 0);
+    EXPECT_EQ(page.FindButton("Repeat Speed Caption")->Caption(), "text 100...2.50 T/S.");
+    ASSERT_FALSE(services.keyRepeat.Calls().empty());
+    EXPECT_EQ(services.keyRepeat.Calls().back().settings, device::KeyRepeatOf(Current().RepeatDelay(), 0));
+    EXPECT_FALSE(services.keyRepeat.Calls().back().permanent);
+}
+
+TEST_P(ModelPagesTest, TheBacklightPageShowsTheLedPreview)
+{
+    model->SelectPage(1);
+    RunFor(milliseconds(120));
+    const device::LedPicture& leds = model->CurrentLedPicture();
+    ASSERT_FALSE(leds.empty());
+    for (const device::LedPaint& paint : leds) {
+        const skin::TSkinButton* element = pages->Picture()->Skin().FindButton(paint.element);
+        ASSERT_NE(element, nullptr) << paint.element;
+        EXPECT_EQ(element->Colour(), paint.colour) << paint.element;
+        EXPECT_EQ(element->Alpha(), paint.opacity) << paint.element;
+    }
+}
+
+TEST_P(ModelPagesTest, NoCaptionIsCutInAnyLanguage)
+{
+    for (int id = 0; id < core::kLanguageCount; ++id) {
+        const core::LanguageTable* table = core::BuiltInTable(static_cast<core::LanguageId>(id));
+        if (table == nullptr) {
+            continue;
+        }
+        services.textSource = [table](int row) { return table->Row(row); };
+        model->SetPagesFont(table->Row(core::kRowFont), 0);
+        model->ApplyLanguage();
+        for (int page = 0; page < kPageCountOfModel; ++page) {
+            model->SelectPage(page);
+            for (const auto& element : Page(static_cast<pages::Page>(page)).Elements()) {
+                EXPECT_FALSE(element->Truncated())
+                    << table->Row(1) << ": " << element->Name() << ": " << element->Caption();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModels, ModelPagesTest,
+                         testing::Values(ModelCase{device::ModelKind::Vq47, 104, true},
+                                         ModelCase{device::ModelKind::Vq31, 88, false}),
+                         [](const testing::TestParamInfo<ModelCase>& info) {
+                             return info.param.kind == device::ModelKind::Vq47 ? std::string("Vq47")
+                                                                               : std::string("Vq31");
+                         });
+
+} // namespace
+} // namespace pages

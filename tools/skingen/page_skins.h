@@ -1,0 +1,18 @@
+#pragma once
+
+#include "skin_layout.h"
+
+#include <string>
+#include <vector>
+
+namespace skingen {
+
+// The three pages and the keyboard picture of each keyboard model, in the model's skin folder. The keyboard
+// picture is drawn from the model's physical layout table; the backlight page leaves its place free.
+std::vector<SkinDef> ModelPageSkins();
+
+// Captions of the pages that would be cut in some language: "<skin>: <element> (<language>)", one a line.
+// Each element is measured with the longest of its texts across the language tables.
+std::vector<std::string> CutPageCaptions(const std::vector<SkinDef>& skins);
+
+} // namespace skingen
