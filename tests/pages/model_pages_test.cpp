@@ -1,5 +1,6 @@
 #include "tests/app/test_application.h"
 #include "tests/support/fake_device_services.h"
+#include "tests/support/fake_page_host.h"
 #include "tests/support/temp_folder.h"
 
 #include "core/language.h"
@@ -7,7 +8,6 @@
 #include "device/model/keyboard_model.h"
 #include "device/model/lighting.h"
 #include "device/pages/model_pages.h"
-#include "device/pages/page_host.h"
 #include "device/protocol.h"
 #include "device/vq31/class_device_vq31.h"
 #include "device/vq47/class_device_vq47.h"
@@ -27,74 +27,6 @@ namespace {
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
-
-// A window for the pages that makes plain controls and records the menus it was asked to open.
-class FakeHost final : public PageHost
-{
-public:
-    QWidget& PageWindow() override { return window; }
-    bool CreateEdit(QLineEdit*& slot, ChangeHandler, int maxLength) override
-    {
-        if (slot == nullptr) {
-            slot = new QLineEdit(&window);
-            slot->setMaxLength(maxLength);
-            slot->hide();
-        }
-        return true;
-    }
-    bool CreateColourSet(skin::ColourSet& slot, ChangeHandler colourHandler, ChangeHandler editHandler) override
-    {
-        if (!slot.IsEmpty()) {
-            return true;
-        }
-        slot.panel = new skin::ColourPanel(&window);
-        slot.trackBar = new skin::ColourTrackBar(&window);
-        slot.panel->JoinTrackBar(slot.trackBar);
-        if (colourHandler) {
-            slot.panel->onColourChange = [colourHandler](skin::ColourPanel& panel) { colourHandler(panel); };
-        }
-        for (skin::TCenterEdit** field : {&slot.red, &slot.green, &slot.blue}) {
-            *field = new skin::TCenterEdit(&window);
-            if (editHandler) {
-                QObject::connect(*field, &QLineEdit::textChanged,
-                                 [editHandler, edit = *field](const QString&) { editHandler(*edit); });
-            }
-        }
-        return true;
-    }
-    bool PlaceOverElement(skin::TSkin& skin, std::string_view element, QWidget& control, bool) override
-    {
-        const skin::TSkinButton* found = skin.FindButton(element);
-        if (found == nullptr) {
-            control.hide();
-            return false;
-        }
-        placed.emplace_back(element);
-        control.show();
-        return true;
-    }
-    void ShowElementPopup(const std::vector<MenuItem>& items, skin::TSkin&, std::string_view element,
-                          ChoiceHandler choose) override
-    {
-        popups.emplace_back(element);
-        lastItems = items;
-        lastChoice = std::move(choose);
-    }
-    void ShowAssignmentMenu(device::TKeyboardModel&, int keyId, skin::TSkin&, std::string_view,
-                            std::function<void()> assigned) override
-    {
-        assignedKeys.push_back(keyId);
-        lastAssigned = std::move(assigned);
-    }
-
-    QWidget window;
-    std::vector<std::string> placed;
-    std::vector<std::string> popups;
-    std::vector<MenuItem> lastItems;
-    ChoiceHandler lastChoice;
-    std::vector<int> assignedKeys;
-    std::function<void()> lastAssigned;
-};
 
 struct ModelCase
 {
@@ -160,7 +92,7 @@ protected:
     emulator::EmulatedHidController controller;
     std::shared_ptr<emulator::SoftwareKeyboard> keyboard;
     std::unique_ptr<device::TKeyboardModel> model;
-    FakeHost host;
+    fake::FakePageHost host;
     std::unique_ptr<TModelPages> pages;
     std::unique_ptr<fake::ModelTableEvents> events;
 };
