@@ -167,7 +167,9 @@ SkinDef AssignmentPage(const ModelSkins& skins)
                                                    "G Mode Option Dis Shift_Tab", "G Mode Option Swap WASD",
                                                    "G Mode Option Dis win"};
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        skin.elements.push_back(CheckBox(boxes[i], QRect(kColourColumn, 64 + static_cast<int>(i) * 44, 390, 40)));
+        // Inside the page: an element that reaches the picture's edge loses its last column, and its text area
+        // with it.
+        skin.elements.push_back(CheckBox(boxes[i], QRect(kColourColumn, 64 + static_cast<int>(i) * 44, 389, 40)));
     }
     return skin;
 }
