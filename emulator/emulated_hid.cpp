@@ -1,15 +1,38 @@
 #include "emulator/emulated_hid.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace emulator {
 
 EmulatedHidDevice::EmulatedHidDevice(platform::HidIdentity identity, std::shared_ptr<SoftwareKeyboard> keyboard,
-                                     platform::HidCollectionInfo collection, bool vendor)
+                                     platform::HidCollectionInfo collection, bool vendor, platform::EventLoop& loop)
     : identity_(identity), keyboard_(std::move(keyboard)), collection_(std::move(collection)), vendor_(vendor),
       vendorId_(keyboard_->VendorId()), productId_(keyboard_->ProductId()), version_(keyboard_->VersionNumber()),
-      productName_(keyboard_->ProductName())
+      productName_(keyboard_->ProductName()), loop_(loop)
 {}
+
+EmulatedHidDevice::~EmulatedHidDevice()
+{
+    *alive_ = false;
+}
+
+bool EmulatedHidDevice::SitOutStall()
+{
+    const std::chrono::milliseconds stall = keyboard_->FeatureStall();
+    if (stall.count() <= 0) {
+        return true;
+    }
+    if (!ioThread_) {
+        ioThread_ = std::make_unique<platform::IoThread>(loop_);
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    static_cast<void>(ioThread_->Run([stall] {
+        std::this_thread::sleep_for(stall);
+        return 0;
+    }));
+    return *alive && pluggedIn_ && checkedOut_;
+}
 
 std::optional<std::vector<platform::HidValueCaps>> EmulatedHidDevice::GetValueCaps(platform::HidReportType type) const
 {
@@ -26,7 +49,7 @@ int EmulatedHidDevice::WriteFile(core::Bytes report)
 
 bool EmulatedHidDevice::GetFeature(core::MutableBytes report)
 {
-    if (!pluggedIn_ || !checkedOut_ || !vendor_) {
+    if (!pluggedIn_ || !checkedOut_ || !vendor_ || !SitOutStall()) {
         return false;
     }
     const auto answered = keyboard_->GetFeature(report);
@@ -35,7 +58,7 @@ bool EmulatedHidDevice::GetFeature(core::MutableBytes report)
 
 bool EmulatedHidDevice::SetFeature(core::Bytes report)
 {
-    if (!pluggedIn_ || !checkedOut_ || !vendor_) {
+    if (!pluggedIn_ || !checkedOut_ || !vendor_ || !SitOutStall()) {
         return false;
     }
     return keyboard_->SetFeature(report);
@@ -74,8 +97,8 @@ platform::HidIdentity EmulatedHidController::Plug(std::shared_ptr<SoftwareKeyboa
     for (std::size_t i = 0; i < interfaces.size(); ++i) {
         const bool vendor = descriptors[i] == keyboard->ReportDescriptor();
         const platform::HidIdentity own = nextIdentity_++;
-        devices_.push_back(
-            std::make_unique<EmulatedHidDevice>(own, keyboard, std::move(interfaces[i].collections.front()), vendor));
+        devices_.push_back(std::make_unique<EmulatedHidDevice>(
+            own, keyboard, std::move(interfaces[i].collections.front()), vendor, loop_));
         if (vendor) {
             identity = own;
         }
@@ -198,6 +221,17 @@ void EmulatedHidController::CheckIn(platform::HidDevice*& device)
     if (!emulated->pluggedIn_) {
         Remove(emulated);
     }
+}
+
+void EmulatedHidController::Release(platform::HidDevice& device)
+{
+    EmulatedHidDevice* own = Find(device.Identity());
+    if (own == nullptr || !own->pluggedIn_) {
+        return;
+    }
+    const std::shared_ptr<SoftwareKeyboard> keyboard = own->keyboard_;
+    Unplug(*keyboard);
+    static_cast<void>(Plug(keyboard));
 }
 
 void EmulatedHidController::Remove(EmulatedHidDevice* device)

@@ -4,6 +4,7 @@
 #include "platform/event_loop.h"
 #include "platform/hid.h"
 #include "platform/hid_descriptor.h"
+#include "platform/io_thread.h"
 
 #include <deque>
 #include <memory>
@@ -19,7 +20,10 @@ class EmulatedHidDevice final : public platform::HidDevice
 public:
     // vendor: the interface the keyboard answers transfers on; its other interfaces refuse them.
     EmulatedHidDevice(platform::HidIdentity identity, std::shared_ptr<SoftwareKeyboard> keyboard,
-                      platform::HidCollectionInfo collection, bool vendor);
+                      platform::HidCollectionInfo collection, bool vendor, platform::EventLoop& loop);
+    ~EmulatedHidDevice() override;
+    EmulatedHidDevice(const EmulatedHidDevice&) = delete;
+    EmulatedHidDevice& operator=(const EmulatedHidDevice&) = delete;
 
     platform::HidIdentity Identity() const override { return identity_; }
     bool IsPluggedIn() const override { return pluggedIn_; }
@@ -40,6 +44,10 @@ public:
 private:
     friend class EmulatedHidController;
 
+    // Sits out the keyboard's feature stall on the I/O thread while the loop runs; false when the interface
+    // went meanwhile (this object may be gone then).
+    bool SitOutStall();
+
     platform::HidIdentity identity_;
     std::shared_ptr<SoftwareKeyboard> keyboard_;
     platform::HidCollectionInfo collection_;
@@ -51,6 +59,10 @@ private:
     std::string productName_;
     bool pluggedIn_ = true;
     bool checkedOut_ = false;
+    platform::EventLoop& loop_;
+    std::unique_ptr<platform::IoThread> ioThread_;
+    // Cleared when the object goes, so that a stall that outlived it knows.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // Input reports not yet handed to the program.
     std::deque<std::vector<std::uint8_t>> pendingInput_;
     bool deliveryPosted_ = false;
@@ -84,6 +96,8 @@ public:
     void Enumerate() override;
     [[nodiscard]] platform::HidDevice* CheckOutByCallback(const CheckOutCallback& accept) override;
     void CheckIn(platform::HidDevice*& device) override;
+    // The keyboard is unplugged and plugged in again: the released interface stays until checked in.
+    void Release(platform::HidDevice& device) override;
 
 private:
     void Remove(EmulatedHidDevice* device);

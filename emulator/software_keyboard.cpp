@@ -149,7 +149,7 @@ int SoftwareKeyboard::WriteOutput(core::Bytes report)
 
 std::optional<std::size_t> SoftwareKeyboard::GetFeature(core::MutableBytes report)
 {
-    if (report.empty() || !BeginTransfer(LoggedReport::Kind::GetFeature, report)) {
+    if (featureTransfersFail_ || report.empty() || !BeginTransfer(LoggedReport::Kind::GetFeature, report)) {
         return std::nullopt;
     }
     const std::uint8_t reportId = report[0];
@@ -177,7 +177,7 @@ std::optional<std::size_t> SoftwareKeyboard::GetFeature(core::MutableBytes repor
 
 bool SoftwareKeyboard::SetFeature(core::Bytes report)
 {
-    if (report.empty() || !BeginTransfer(LoggedReport::Kind::SetFeature, report)) {
+    if (featureTransfersFail_ || report.empty() || !BeginTransfer(LoggedReport::Kind::SetFeature, report)) {
         return false;
     }
     const std::uint8_t reportId = report[0];

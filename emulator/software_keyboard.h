@@ -128,6 +128,12 @@ public:
     void CorruptChecksum(MemoryBlock block, std::size_t index = 0);
     // The keyboard is unplugged in the middle of the transfer this many transfers from now (1: the next).
     void UnplugDuringTransfer(int transfersFromNow) { unplugCountdown_ = transfersFromNow; }
+    // Feature transfers fail while the keyboard stays plugged in, as a keyboard that stopped answering.
+    void SetFeatureTransfersFail(bool on) { featureTransfersFail_ = on; }
+    // Each feature transfer stalls this long before the keyboard answers (0: none). The interface it is
+    // plugged into waits on a thread of its own meanwhile, as a real one waits in the kernel.
+    void SetFeatureStall(std::chrono::milliseconds stall) { featureStall_ = stall; }
+    std::chrono::milliseconds FeatureStall() const { return featureStall_; }
     // Time each transfer takes (0 by default; a full-speed device needs about 1 ms).
     void SetLatency(std::chrono::microseconds latency) { latency_ = latency; }
     void SetDelay(Delay delay) { delay_ = std::move(delay); }
@@ -188,6 +194,8 @@ private:
     std::optional<std::uint16_t> memoryAnswerAddress_;
     std::optional<ForeignAnswer> foreignAnswer_;
     int unplugCountdown_ = 0;
+    bool featureTransfersFail_ = false;
+    std::chrono::milliseconds featureStall_{0};
     std::chrono::microseconds latency_{0};
     Delay delay_;
 

@@ -2,12 +2,14 @@
 
 #include "core/bytes.h"
 #include "core/clock.h"
+#include "core/log.h"
 #include "core/text.h"
 #include "device/protocol.h"
 #include "platform/hid.h"
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace device {
 
@@ -95,9 +97,11 @@ bool TClassDevice::SendCommand(std::uint8_t command, std::uint16_t parameter, co
             StampTransfer();
             return false;
         }
-        const int written = hidDevice->WriteFile(core::Bytes(buffer.data(), reportLength));
+        const bool written = CallInterface([&](platform::HidDevice& device) {
+            return device.WriteFile(core::Bytes(buffer.data(), reportLength)) == static_cast<int>(reportLength);
+        });
         StampTransfer();
-        if (written != static_cast<int>(reportLength)) {
+        if (!written) {
             return false;
         }
         const core::Clock& clock = services.Clock();
@@ -135,7 +139,8 @@ bool TClassDevice::GetFeatureReport(std::uint8_t reportId, core::MutableBytes da
             StampTransfer();
             return false;
         }
-        const bool answered = hidDevice->GetFeature(buffer) && buffer[0] == reportId;
+        const bool answered = CallInterface([&](platform::HidDevice& device) { return device.GetFeature(buffer); }) &&
+                              buffer[0] == reportId;
         StampTransfer();
         if (answered) {
             std::copy(buffer.begin() + 1, buffer.end(), data.begin());
@@ -165,13 +170,47 @@ bool TClassDevice::SetFeatureReport(std::uint8_t reportId, core::Bytes data)
             StampTransfer();
             return false;
         }
-        const bool written = hidDevice->SetFeature(buffer);
+        const bool written = CallInterface([&](platform::HidDevice& device) { return device.SetFeature(buffer); });
         StampTransfer();
         return written;
     };
     const bool result = write();
     attachSnapshot = attachCount;
     return result;
+}
+
+bool TClassDevice::CallInterface(const std::function<bool(platform::HidDevice&)>& call)
+{
+    platform::HidDevice* device = hidDevice;
+    const platform::HidIdentity identity = device->Identity();
+    if (callingInterface_ == identity) {
+        return false;
+    }
+    const platform::HidIdentity outer = std::exchange(callingInterface_, identity);
+    const bool succeeded = call(*device);
+    callingInterface_ = outer;
+    CountTransfer(succeeded, identity);
+    return succeeded;
+}
+
+void TClassDevice::CountTransfer(bool succeeded, std::uint64_t identity)
+{
+    // Only what the attached interface itself did counts; a keyboard that left meanwhile is no failure.
+    if (!IsOpen() || hidDevice->Identity() != identity) {
+        return;
+    }
+    if (succeeded) {
+        failedTransfers_ = 0;
+        return;
+    }
+    if (++failedTransfers_ < kFailedTransferRun) {
+        return;
+    }
+    failedTransfers_ = 0;
+    core::Log(core::LogCategory::User,
+              core::FormatText("fenwarde: the %s keyboard stopped answering; it is let go and attached again",
+                               DisplayName().c_str()));
+    services.HidController().Release(*hidDevice);
 }
 
 bool TClassDevice::CanTransferFeature(std::size_t length) const
@@ -243,6 +282,7 @@ int TClassDevice::PollAttach()
     }
     if (IsOpen()) {
         ++attachCount;
+        failedTransfers_ = 0;
         StampTransfer();
         busy = false;
         firmwareVersion = hidDevice->VersionNumber();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,6 +19,9 @@ class HidDevice;
 namespace device {
 
 inline constexpr int kProfileCount = 5;
+// Failed transfers in a row after which a keyboard that is still plugged in counts as stuck: its interface
+// is let go and attached afresh, as after a replug.
+inline constexpr int kFailedTransferRun = 3;
 inline constexpr int kPageCount = 4;
 // A program path: 520 characters and a terminating zero.
 inline constexpr std::size_t kPathUnits = 521;
@@ -175,6 +179,10 @@ protected:
     bool UpdateOwnsInterface() const;
     // The preconditions every feature transfer shares.
     bool CanTransferFeature(std::size_t length) const;
+    // Makes one call on the interface (it may pump the event loop while the device's I/O thread works). A
+    // call on the interface another call of this object still waits for is refused; the failures of the
+    // interface itself are counted, and a run of them lets the interface go (see kFailedTransferRun).
+    bool CallInterface(const std::function<bool(platform::HidDevice&)>& call);
     void SetPageSkin(int page, std::unique_ptr<PageSkin> skin);
     void ClearProgramPaths();
     // Resets the firmware-update state to what a new object has.
@@ -207,8 +215,13 @@ protected:
     FirmwareImageChoice firmware;
 
 private:
+    void CountTransfer(bool succeeded, std::uint64_t identity);
+
     // The microsecond stamp that keeps transfers 2 ms apart (lastTransferTick keeps the tick).
     std::uint64_t lastTransferMicros = 0;
+    // The interface a call is under way on (0: none), and the failed calls in a row on the attached one.
+    std::uint64_t callingInterface_ = 0;
+    int failedTransfers_ = 0;
 };
 
 } // namespace device

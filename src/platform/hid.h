@@ -109,6 +109,10 @@ public:
     [[nodiscard]] virtual HidDevice* CheckOutByCallback(const CheckOutCallback& accept) = 0;
     // Returns a checked-out interface; the pointer is cleared. A removed interface is forgotten then.
     virtual void CheckIn(HidDevice*& device) = 0;
+    // Lets go of a checked-out interface whose device is still plugged in but stopped answering: from now
+    // on it reports IsPluggedIn() false, as if it had left, and a device change follows on a later turn,
+    // after which the device is offered again as a new interface. Its user checks the old one in as usual.
+    virtual void Release(HidDevice& device) = 0;
 };
 
 } // namespace platform

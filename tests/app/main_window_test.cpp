@@ -11,12 +11,15 @@
 #include "device/model/keyboard_model.h"
 #include "device/model/model_factories.h"
 #include "device/model_table.h"
+#include "device/protocol.h"
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
 #include "emulator/synthetic_firmware.h"
 
 #include <QImage>
+#include <QTimer>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -421,6 +424,45 @@ TEST_F(MainWindowTest, UpdateCountShowsOnTheUpdateTool)
 
 // The software keyboards are offered made-up images in memory; real keyboards only the checked file beside the
 // program, so without one nothing is offered.
+TEST_F(MainWindowTest, AKeyboardThatStopsAnsweringNeitherFreezesTheWindowNorStaysStuck)
+{
+    realModels_ = true;
+    Start({"Hide"});
+    const auto keyboard = Plug(device::ModelKind::Vq47);
+    auto* model = window_->Model(1);
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->IsOpen());
+    const auto first = model->HidDevice()->Identity();
+    const std::uint8_t statusId = device::protocol::Id(device::protocol::Feature::MemoryStatus);
+    std::array<std::uint8_t, device::protocol::kMemoryStatusLength> status{};
+
+    // A stalled feature read: the window's timers keep firing while it waits.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    keyboard->SetFeatureStall(std::chrono::milliseconds(300));
+    EXPECT_TRUE(model->GetFeatureReport(statusId, status));
+    EXPECT_GT(ticks, 0);
+    keyboard->SetFeatureStall(std::chrono::milliseconds(0));
+
+    // Feature transfers that fail with the keyboard plugged in: after a run the interface is let go...
+    keyboard->SetFeatureTransfersFail(true);
+    for (int i = 0; i < device::kFailedTransferRun; ++i) {
+        EXPECT_FALSE(model->GetFeatureReport(statusId, status));
+    }
+    EXPECT_FALSE(model->IsOpen());
+    // ...and once the keyboard answers again it is attached afresh and read anew.
+    keyboard->SetFeatureTransfersFail(false);
+    keyboard->ClearLog();
+    Settle();
+    ASSERT_TRUE(model->IsOpen());
+    EXPECT_NE(model->HidDevice()->Identity(), first);
+    EXPECT_TRUE(model->DataLoaded());
+    EXPECT_FALSE(keyboard->Log().empty());
+    EXPECT_TRUE(model->GetFeatureReport(statusId, status));
+}
+
 TEST_F(MainWindowTest, OnlySimulatedKeyboardsAreOfferedMadeUpBuiltInImages)
 {
     realModels_ = true;

@@ -1017,6 +1017,22 @@ TEST_F(Vq47ModelTest, AReadRequestGivesUpAfterAHundredStatusReads)
     EXPECT_TRUE(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::Memory).empty());
 }
 
+TEST_F(Vq47ModelTest, AStatusWaitEndsAtItsDeadlineHoweverManyTriesAreLeft)
+{
+    AttachInStep();
+    keyboard->SetStatusNeverReady(true);
+    // Every transfer takes 40 ms: the 500 status reads of a written chunk would take over 20 s.
+    keyboard->SetLatency(milliseconds(40));
+    keyboard->SetDelay([this](microseconds delay) { services.ManualClock().Advance(delay.count()); });
+    std::array<std::uint8_t, 16> chunk{};
+    const std::uint64_t start = services.Clock().Microseconds();
+    EXPECT_FALSE(model->WriteMemory(0x0100, chunk.size(), chunk));
+    const std::uint64_t spent = services.Clock().Microseconds() - start;
+    EXPECT_LT(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::MemoryStatus).size(), 500u);
+    EXPECT_GE(spent, 5'000'000u);
+    EXPECT_LT(spent, 5'200'000u);
+}
+
 TEST_F(Vq47ModelTest, BusyStatusReadsAreRepeated)
 {
     AttachInStep();

@@ -1,14 +1,18 @@
 #include "tests/support/fake_device_services.h"
 #include "tests/support/test_model.h"
 
+#include "core/log.h"
 #include "device/class_device.h"
 #include "device/protocol.h"
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
 
+#include <array>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -91,6 +95,66 @@ TEST_F(ClassDeviceTest, OfAKeyboardsInterfacesOnlyTheVendorCollectionIsClaimed)
     services.Drain();
     EXPECT_FALSE(model.IsOpen());
     EXPECT_EQ(controller.DeviceCount(), 0u);
+}
+
+TEST_F(ClassDeviceTest, ARunOfFailedTransfersLetsTheInterfaceGoAndTheKeyboardIsAttachedAfresh)
+{
+    Attach();
+    const auto first = model.HidDevice()->Identity();
+    std::vector<std::string> said;
+    const core::LogSink previous =
+        core::SetLogSink([&](core::LogCategory, std::string_view message) { said.emplace_back(message); });
+    keyboard->SetFeatureTransfersFail(true);
+    std::array<std::uint8_t, proto::kMemoryStatusLength> status{};
+    const std::uint8_t statusId = proto::Id(proto::Feature::MemoryStatus);
+    for (int i = 1; i < device::kFailedTransferRun; ++i) {
+        EXPECT_FALSE(model.GetFeatureReport(statusId, status));
+        EXPECT_TRUE(model.IsOpen()) << i;
+    }
+    // A success in between starts the run again.
+    keyboard->SetFeatureTransfersFail(false);
+    EXPECT_TRUE(model.GetFeatureReport(statusId, status));
+    keyboard->SetFeatureTransfersFail(true);
+    for (int i = 1; i < device::kFailedTransferRun; ++i) {
+        EXPECT_FALSE(model.GetFeatureReport(statusId, status));
+    }
+    EXPECT_TRUE(model.IsOpen());
+    EXPECT_TRUE(said.empty());
+    EXPECT_FALSE(model.GetFeatureReport(statusId, status));
+    EXPECT_FALSE(model.IsOpen());
+    core::SetLogSink(previous);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("stopped answering"), std::string::npos);
+
+    keyboard->SetFeatureTransfersFail(false);
+    services.Drain();
+    ASSERT_TRUE(model.IsOpen());
+    EXPECT_NE(model.HidDevice()->Identity(), first);
+    EXPECT_EQ(model.detached, 1);
+    EXPECT_EQ(model.attached, 2);
+    EXPECT_TRUE(model.GetFeatureReport(statusId, status));
+}
+
+TEST_F(ClassDeviceTest, ACallOnTheInterfaceRefusesAnotherWhileItsWaitRunsTheLoop)
+{
+    Attach();
+    keyboard->SetFeatureStall(milliseconds(30));
+    std::array<std::uint8_t, proto::kMemoryStatusLength> status{};
+    const std::uint8_t statusId = proto::Id(proto::Feature::MemoryStatus);
+    bool nestedRan = false;
+    bool nestedResult = true;
+    // Past the gap between transfers, so that the first turn of the loop is the one inside the call.
+    services.ManualClock().Advance(10'000);
+    services.Loop().Post([&] {
+        std::array<std::uint8_t, proto::kMemoryStatusLength> nested{};
+        nestedResult = model.GetFeatureReport(statusId, nested);
+        nestedRan = true;
+    });
+    EXPECT_TRUE(model.GetFeatureReport(statusId, status));
+    EXPECT_TRUE(nestedRan);
+    EXPECT_FALSE(nestedResult);
+    EXPECT_EQ(keyboard->Log().size(), 1u);
+    EXPECT_TRUE(model.IsOpen());
 }
 
 TEST_F(ClassDeviceTest, AKeyboardOfAnotherModelIsNotTaken)

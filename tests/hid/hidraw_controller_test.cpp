@@ -73,6 +73,8 @@ public:
     // Reads cut short (EINTR, EAGAIN) before the next one waits, and reads that fail while the node stays.
     int interruptions = 0;
     bool readsFail = false;
+    // Feature reads block (as in the kernel) until this is cleared.
+    bool holdFeatures = false;
     std::vector<Bytes> written;
     std::vector<Bytes> featuresSent;
     Bytes featureAnswer;
@@ -91,7 +93,8 @@ public:
     }
     int GetFeature(core::MutableBytes report) override
     {
-        std::lock_guard lock(io_->mutex);
+        std::unique_lock lock(io_->mutex);
+        io_->arrived.wait_for(lock, std::chrono::seconds(10), [&] { return !io_->holdFeatures; });
         const std::size_t n = std::min(report.size(), io_->featureAnswer.size());
         std::copy_n(io_->featureAnswer.begin(), n, report.begin());
         return static_cast<int>(n);
@@ -367,6 +370,55 @@ TEST_F(HidrawControllerTest, WritesAndFeaturesReachTheNode)
     EXPECT_EQ(io->written, std::vector<Bytes>{command});
     EXPECT_EQ(io->featuresSent, (std::vector<Bytes>{{25, 1}}));
     controller->CheckIn(device);
+}
+
+TEST_F(HidrawControllerTest, ATransferThatBlocksInTheKernelLetsTheGuiThreadRun)
+{
+    system->nodes = {KeyboardNode("hidraw1")};
+    controller->Enumerate();
+    platform::HidDevice* device = CheckOut(0x8584);
+    ASSERT_NE(device, nullptr);
+    auto io = system->Io(system->nodes[0].sysPath);
+    {
+        std::lock_guard lock(io->mutex);
+        io->holdFeatures = true;
+        io->featureAnswer = {22, 1};
+    }
+    // Only a task on the GUI thread lets the read end.
+    bool ran = false;
+    loop.Post([&] {
+        ran = true;
+        {
+            std::lock_guard lock(io->mutex);
+            io->holdFeatures = false;
+        }
+        io->arrived.notify_all();
+    });
+    Bytes status = {22, 0};
+    EXPECT_TRUE(device->GetFeature(status));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(status, (Bytes{22, 1}));
+    controller->CheckIn(device);
+}
+
+TEST_F(HidrawControllerTest, AReleasedInterfaceLeavesAndItsNodeIsOfferedAnew)
+{
+    system->nodes = {KeyboardNode("hidraw1")};
+    controller->Enumerate();
+    const int changes = events.changes;
+    platform::HidDevice* device = CheckOut(0x8584);
+    ASSERT_NE(device, nullptr);
+    const auto first = device->Identity();
+    controller->Release(*device);
+    EXPECT_FALSE(device->IsPluggedIn());
+    EXPECT_TRUE(device->IsCheckedOut());
+    PumpOnce();
+    EXPECT_EQ(events.changes, changes + 1);
+    controller->CheckIn(device);
+    platform::HidDevice* again = CheckOut(0x8584);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->Identity(), first);
+    controller->CheckIn(again);
 }
 
 TEST_F(HidrawControllerTest, ReaderHandsOneReportAtATimeToTheGuiThread)

@@ -665,6 +665,10 @@ public:
         }
         device = nullptr;
     }
+    void Release(platform::HidDevice& device) override
+    {
+        inner_.Release(wrapper && &device == wrapper.get() ? wrapper->Inner() : device);
+    }
 
     std::unique_ptr<TamperedDevice> wrapper;
 

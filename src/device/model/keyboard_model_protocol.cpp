@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kGreetTries = 3;
 constexpr std::uint64_t kStatusRetryMicros = 1000;
+// However many tries are left, a status wait ends after this long: a keyboard whose every read takes the
+// USB time-out would otherwise hold one operation for minutes.
+constexpr std::uint64_t kStatusDeadlineMicros = 5'000'000;
 // Longest wait for a command that is outstanding further down the stack; it cannot end before this wait
 // returns, so the wait is bounded by the command's own time-out.
 constexpr std::uint64_t kBusyWaitMicros = 5'000'000;
@@ -42,7 +45,8 @@ bool TKeyboardModel::Greet()
 bool TKeyboardModel::StatusWait(int tries)
 {
     const DeviceClock& clock = services.Clock();
-    for (int i = 0; i < tries; ++i) {
+    const std::uint64_t begun = clock.Microseconds();
+    for (int i = 0; i < tries && clock.Microseconds() - begun < kStatusDeadlineMicros; ++i) {
         std::array<std::uint8_t, protocol::kMemoryStatusLength> status{};
         if (GetFeatureReport(FeatureId(protocol::Feature::MemoryStatus), status)) {
             if (status[0] != 0) {

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "platform/hid_descriptor.h"
+#include "platform/io_thread.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -54,23 +55,32 @@ public:
         return collection_.ValueCaps(type);
     }
 
+    // Each transfer runs on the device's I/O thread; the caller's buffer lives until the wait ends, and
+    // nothing of this object is touched after it (the wait may check the device in).
     [[nodiscard]] int WriteFile(core::Bytes report) override
     {
         // Byte 0 is the report id, 0 for an interface without ids (the kernel leaves that byte out).
         if (!Usable() || report.empty()) {
             return -1;
         }
-        return io_->Write(report);
+        return ioThread_->Run([io = io_, report] { return io->Write(report); });
     }
 
     [[nodiscard]] bool GetFeature(core::MutableBytes report) override
     {
-        return Usable() && !report.empty() && io_->GetFeature(report) == static_cast<int>(report.size());
+        if (!Usable() || report.empty()) {
+            return false;
+        }
+        return ioThread_->Run([io = io_, report] { return io->GetFeature(report); }) == static_cast<int>(report.size());
     }
 
     [[nodiscard]] bool SetFeature(core::Bytes report) override
     {
-        return Usable() && !report.empty() && io_->SendFeature(report) == static_cast<int>(report.size());
+        if (!Usable() || report.empty()) {
+            return false;
+        }
+        return ioThread_->Run([io = io_, report] { return io->SendFeature(report); }) ==
+               static_cast<int>(report.size());
     }
 
     bool Owns(std::uint8_t reportId) const
@@ -107,10 +117,11 @@ public:
     bool soleCollection_;
     bool pluggedIn_ = true;
     bool checkedOut_ = false;
-    std::unique_ptr<HidrawHandle> io_;
+    std::shared_ptr<HidrawHandle> io_;
+    std::unique_ptr<IoThread> ioThread_;
 
 private:
-    bool Usable() const { return pluggedIn_ && checkedOut_ && io_; }
+    bool Usable() const { return pluggedIn_ && checkedOut_ && io_ && ioThread_; }
 
     std::shared_ptr<ReaderState> reader_;
     std::thread thread_;
@@ -250,26 +261,48 @@ void HidrawController::ReadFailed(HidIdentity identity)
     if (failed != nullptr && failed->pluggedIn_ && failed->checkedOut_) {
         // The node is still there but cannot be read: its interfaces end here and come back anew, so that
         // their users attach again instead of holding an interface that answers nothing.
-        const std::string sysPath = failed->node_.sysPath;
         Tell("fenwarde: reading " + failed->node_.devNode + " failed; the keyboard is attached again");
-        std::vector<HidrawDevice*> idle;
-        for (const auto& device : devices_) {
-            if (device->pluggedIn_ && device->node_.sysPath == sysPath) {
-                device->pluggedIn_ = false;
-                if (!device->checkedOut_) {
-                    idle.push_back(device.get());
-                }
-            }
-        }
-        for (HidrawDevice* device : idle) {
-            Remove(device);
-        }
-        Rescan();
+        ReleaseNode(failed->node_.sysPath);
         changed = true;
     }
     if (changed && events_ != nullptr) {
         events_->OnDeviceChange();
     }
+}
+
+void HidrawController::Release(HidDevice& device)
+{
+    const HidrawDevice* own = Find(device.Identity());
+    if (own == nullptr || !own->pluggedIn_) {
+        return;
+    }
+    ReleaseNode(own->node_.sysPath);
+    const std::weak_ptr<HidrawController*> weak = self_;
+    loop_.Post([weak] {
+        const auto self = weak.lock();
+        if (self && (*self)->events_ != nullptr) {
+            (*self)->events_->OnDeviceChange();
+        }
+    });
+}
+
+void HidrawController::ReleaseNode(const std::string& sysPath)
+{
+    // Every interface of the node ends here; checked-out ones stay until their users check them in.
+    std::vector<HidrawDevice*> idle;
+    for (const auto& device : devices_) {
+        if (device->pluggedIn_ && device->node_.sysPath == sysPath) {
+            device->pluggedIn_ = false;
+            if (!device->checkedOut_) {
+                idle.push_back(device.get());
+            }
+        }
+    }
+    for (HidrawDevice* device : idle) {
+        Remove(device);
+    }
+    // A node still there comes back as new interfaces.
+    Rescan();
 }
 
 bool HidrawController::Rescan()
@@ -347,6 +380,7 @@ HidDevice* HidrawController::CheckOutByCallback(const CheckOutCallback& accept)
             continue;
         }
         device->io_ = std::move(io);
+        device->ioThread_ = std::make_unique<IoThread>(loop_);
         device->checkedOut_ = true;
         device->StartReader(std::move(reader), loop_, self_, readTimeoutMs_);
         return device;
@@ -362,6 +396,7 @@ void HidrawController::CheckIn(HidDevice*& device)
         return;
     }
     own->StopReader();
+    own->ioThread_.reset();
     own->io_.reset();
     own->checkedOut_ = false;
     if (!own->pluggedIn_) {

@@ -44,6 +44,7 @@ public:
     void Enumerate() override;
     [[nodiscard]] HidDevice* CheckOutByCallback(const CheckOutCallback& accept) override;
     void CheckIn(HidDevice*& device) override;
+    void Release(HidDevice& device) override;
 
 private:
     friend class HidrawDevice;
@@ -52,6 +53,8 @@ private:
     bool Rescan();
     // On the GUI thread: the reader of a device stopped on a failed read.
     void ReadFailed(HidIdentity identity);
+    // Ends every interface of a node and offers the node anew when it is still there.
+    void ReleaseNode(const std::string& sysPath);
     HidrawDevice* Find(HidIdentity identity) const;
     void Remove(HidrawDevice* device);
     // False when the node's descriptor cannot be read.
