@@ -21,8 +21,8 @@ struct HexFile
         folder = std::filesystem::temp_directory_path() / ("fw-hex-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         const std::vector<std::uint8_t> data = fwtest::MakeBuiltInFirmware(device::kVq47Firmware);
-        const std::string text =
-            fwtest::ToIntelHex(core::Bytes(data).subspan(device::protocol::kApplicationStart), device::protocol::kApplicationStart);
+        const std::string text = fwtest::ToIntelHex(core::Bytes(data).subspan(device::protocol::kApplicationStart),
+                                                    device::protocol::kApplicationStart);
         hex = folder / "app.hex";
         ok = core::WriteFileAtomic(hex, core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }

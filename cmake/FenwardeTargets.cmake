@@ -1,7 +1,12 @@
-# Shared settings for every target of ours: warnings as errors, optional sanitizers. The fuzz build also
+# Shared settings for every target of ours: warnings (errors unless FENWARDE_WERROR is off), optional sanitizers. The fuzz build also
 # instruments every library for the fuzzer's coverage; only the fuzz targets link the fuzzer itself.
 function(fw_settings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
+    if(FENWARDE_WERROR)
+        # The three newest warnings are shown but do not stop the build until the whole tree is free of them.
+        target_compile_options(${target} PRIVATE -Werror -Wno-error=shadow -Wno-error=non-virtual-dtor
+                                                 -Wno-error=overloaded-virtual)
+    endif()
     if(FENWARDE_SANITIZE OR FENWARDE_FUZZ)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=undefined)

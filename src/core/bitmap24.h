@@ -14,9 +14,18 @@ constexpr Colour MakeColour(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     return static_cast<Colour>(r) | (static_cast<Colour>(g) << 8) | (static_cast<Colour>(b) << 16);
 }
-constexpr std::uint8_t RedOf(Colour c) { return static_cast<std::uint8_t>(c); }
-constexpr std::uint8_t GreenOf(Colour c) { return static_cast<std::uint8_t>(c >> 8); }
-constexpr std::uint8_t BlueOf(Colour c) { return static_cast<std::uint8_t>(c >> 16); }
+constexpr std::uint8_t RedOf(Colour c)
+{
+    return static_cast<std::uint8_t>(c);
+}
+constexpr std::uint8_t GreenOf(Colour c)
+{
+    return static_cast<std::uint8_t>(c >> 8);
+}
+constexpr std::uint8_t BlueOf(Colour c)
+{
+    return static_cast<std::uint8_t>(c >> 16);
+}
 
 // A 24-bit picture: rows top-down, each pixel blue, green, red (as a Windows DIB and Qt's
 // QImage::Format_BGR888), each row padded to a multiple of four bytes.

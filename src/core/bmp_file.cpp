@@ -91,7 +91,8 @@ std::uint8_t ExpandChannel(std::uint32_t value, int bits)
 // One colour channel of a 16- or 32-bit pixel, with a table from its top 8 bits to 0..255.
 struct Channel
 {
-    explicit Channel(std::uint32_t mask) : mask(mask), shift(LowestBit(mask)), bits(BitCount(mask))
+    explicit Channel(std::uint32_t channelMask)
+        : mask(channelMask), shift(LowestBit(channelMask)), bits(BitCount(channelMask))
     {
         const int tableBits = std::min(bits, 8);
         for (std::uint32_t v = 0; v < (1u << tableBits); ++v) {

@@ -56,8 +56,8 @@ std::u16string_view UpToZero(const PathField& field)
 
 } // namespace
 
-TClassDevice::TClassDevice(DeviceServices& services, std::int32_t vendorId, std::int32_t productId)
-    : services(services), vendorId(vendorId), productId(productId)
+TClassDevice::TClassDevice(DeviceServices& deviceServices, std::int32_t vendor, std::int32_t product)
+    : services(deviceServices), vendorId(vendor), productId(product)
 {
     StampTransfer();
 }

@@ -1,7 +1,7 @@
 #include "core/log.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <utility>

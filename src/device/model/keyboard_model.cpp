@@ -7,10 +7,10 @@
 
 namespace device {
 
-TKeyboardModel::TKeyboardModel(DeviceServices& services, const ModelDescription& model)
-    : TClassDevice(services, model.entry->vendorId, model.entry->productId), model_(model),
+TKeyboardModel::TKeyboardModel(DeviceServices& deviceServices, const ModelDescription& model)
+    : TClassDevice(deviceServices, model.entry->vendorId, model.entry->productId), model_(model),
       layout_(MakeProfileLayout(model)), memory_(MakeMemoryMap(model.Protocol())),
-      store_(model, services.ConfigFolder()), keyboardImage_(layout_.ImageSize(), 0),
+      store_(model, deviceServices.ConfigFolder()), keyboardImage_(layout_.ImageSize(), 0),
       secondMap_(static_cast<std::size_t>(kMaxMatrixRows * kMaxMatrixColumns), 0xFF),
       snapshot_(model.Protocol().SnapshotLength(kMaxMatrixRows, kMaxMatrixColumns), 0)
 {

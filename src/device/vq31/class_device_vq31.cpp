@@ -4,7 +4,9 @@
 
 namespace device {
 
-TClassDeviceVQ31_1::TClassDeviceVQ31_1(DeviceServices& services) : TKeyboardModel(services, kVq31Description) {}
+TClassDeviceVQ31_1::TClassDeviceVQ31_1(DeviceServices& deviceServices)
+    : TKeyboardModel(deviceServices, kVq31Description)
+{}
 
 std::unique_ptr<TClassDevice> CreateVq31Model(DeviceServices& services)
 {

@@ -4,7 +4,9 @@
 
 namespace device {
 
-TClassDeviceVQ47_1::TClassDeviceVQ47_1(DeviceServices& services) : TKeyboardModel(services, kVq47Description) {}
+TClassDeviceVQ47_1::TClassDeviceVQ47_1(DeviceServices& deviceServices)
+    : TKeyboardModel(deviceServices, kVq47Description)
+{}
 
 std::unique_ptr<TClassDevice> CreateVq47Model(DeviceServices& services)
 {
