@@ -18,10 +18,11 @@ function(fw_settings target)
 endfunction()
 
 # A layer library built from the sources of the given folders (each folder alone, not its sub-folders),
-# linked to LIBS, plus an object target that compiles each of its headers on its own.
+# linked to LIBS, plus an object target that compiles each of its headers on its own. EXCLUDE names sources
+# that belong to another target (a program's main()).
 # The include root is src/ (and the project root for emulator/): `#include "core/bytes.h"`.
 function(fw_layer_library target)
-    cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
     set(sources "")
     set(headers "")
     foreach(dir ${ARG_DIRS})
@@ -30,6 +31,9 @@ function(fw_layer_library target)
         list(APPEND sources ${dir_sources})
         list(APPEND headers ${dir_headers})
     endforeach()
+    if(ARG_EXCLUDE)
+        list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+    endif()
     if(sources)
         add_library(${target} STATIC ${sources} ${headers})
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})

@@ -1,19 +1,26 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "app/desktop.h"
+#include "app/dialog_host.h"
+#include "app/element_table.h"
+#include "app/header_controller.h"
 #include "app/light_sync_control.h"
 #include "app/model_registry.h"
+#include "app/page_tabs.h"
+#include "app/profile_exchange.h"
+#include "app/profile_files.h"
+#include "app/profile_selector.h"
+#include "app/progress_target.h"
 #include "app/tray_icon.h"
+#include "app/window_device_services.h"
 #include "app/window_services.h"
 #include "core/language.h"
 #include "core/light_sync.h"
-#include "device/device_clock.h"
-#include "device/device_services.h"
 #include "macro/macro_store.h"
 #include "platform/event_loop.h"
 #include "platform/hid.h"
 #include "platform/key_repeat.h"
-#include "platform/qt/qt_event_loop.h"
 #include "platform/single_instance.h"
 #include "skin/image_control.h"
 #include "skin/skin.h"
@@ -35,37 +42,12 @@
 
 namespace app {
 
-// The profile-manager exchange block: the chosen profile, the first 42 bytes of each profile record (its
-// name) and each profile's program path.
-struct ProfileExchange
-{
-    static constexpr std::size_t kChosenOffset = 0;
-    static constexpr std::size_t kNamesOffset = 4;
-    static constexpr std::size_t kNameBytes = 42;
-    static constexpr std::size_t kPathsOffset = kNamesOffset + 5 * kNameBytes;
-    static constexpr std::size_t kPathBytes = 1042;
-    static constexpr std::size_t kSize = kPathsOffset + 5 * kPathBytes;
-    static_assert(kPathsOffset == 214 && kSize == 5424);
-
-    std::array<std::uint8_t, kSize> bytes{};
-};
-
-// The colours the main window writes its captions in (0x00BBGGRR).
-namespace caption_colour {
-inline constexpr core::Colour kGrey = 0x808080;
-inline constexpr core::Colour kSilver = 0xC0C0C0;
-inline constexpr core::Colour kWhite = 0xFFFFFF;
-inline constexpr core::Colour kDarkGrey = 0x4B4B4B;
-inline constexpr core::Colour kBlue = 0xE27203;
-inline constexpr core::Colour kYellow = 0x00FFFF;
-inline constexpr core::Colour kRed = 0x0000FF;
-} // namespace caption_colour
-
 // Where an element's popup menu opens: under its hit area at (left + 1, bottom), or beside it at
 // (right + 1, top), in the coordinates of the skin's image control.
 QPoint PopupAnchor(const skin::Rect& hitArea, bool beside);
 
-// Everything the main window takes from outside; a test replaces what it must watch or avoid.
+// Everything the main window takes from outside, as interfaces. The program builds them beside main()
+// (src/app/main/program_parts.*); tests hand in fakes and software keyboards. Every part must be given.
 struct StartOptions
 {
     std::vector<std::string> arguments;
@@ -73,34 +55,26 @@ struct StartOptions
     std::filesystem::path programFolder;
     std::filesystem::path skinsFolder;
     std::filesystem::path configFolder;
-    // Null: the per-user local socket.
-    std::unique_ptr<platform::SingleInstance> instance;
-    // Null: real keyboards, or software keyboards with "Simulate".
-    std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&)> hidController;
-    // Empty: the supported models, VQ31 first.
-    std::vector<ModelRegistry::Factory> modelFactories;
+    // None: the language of the locale.
     std::optional<core::LanguageId> systemLanguage;
-    // Null: the desktop's key repeat.
+
+    std::unique_ptr<platform::EventLoop> eventLoop;
+    // The running-copy mark and the channel to other copies.
+    std::unique_ptr<platform::SingleInstance> instance;
+    // Made once the running-copy check has passed.
+    std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&)> hidController;
+    // One per model, in the model table's order.
+    std::vector<ModelRegistry::Factory> modelFactories;
     std::unique_ptr<platform::KeyRepeatService> keyRepeat;
-    // The plain start-up failure messages; null: a plain message box.
-    std::function<void(const std::string& text)> plainMessage;
-    // The file dialogs of import and export: the chosen path, none when cancelled. Null: the Qt dialogs.
-    std::function<std::optional<std::filesystem::path>(bool save, const std::string& defaultExtension,
-                                                       const std::string& filter, const std::string& fileName,
-                                                       const std::filesystem::path& folder)>
-        chooseFile;
-    // Opens a web address; null: the desktop's handler.
-    std::function<void(const std::string& address)> openAddress;
-    // The skinned message box; null: the program's one.
-    std::function<int(const std::string& skinFile, const std::string& message, const std::string& title,
-                      const std::string& message2)>
-        messageBox;
+    std::unique_ptr<Desktop> desktop;
+    BuiltInFirmwareSource builtInFirmware;
 };
 
 // The main window: it owns the model table for the program's life, follows the keyboards, shows the
-// current model's header, pages and commands from the skin "skin_main.ini", lives in the tray, answers
-// the messages of other copies and gives the device layer its services.
-class TForm1 final : public QWidget, public device::DeviceServices, public platform::HidEvents
+// current model's header, pages and commands from the skin "skin_main.ini", lives in the tray and answers
+// the messages of other copies. Its parts: the device services (DeviceServices()), the element table, the
+// header, profile selector and page tabs, and the dialog host through which every dialog opens.
+class TForm1 final : public QWidget, public platform::HidEvents, private WindowDeviceServices::Window
 {
 public:
     static constexpr int kTimeSyncMs = 10000;
@@ -109,7 +83,7 @@ public:
     static constexpr const char* kApplicationTitle = "Norvaltide Fenwarde gaming keyboard";
     static constexpr const char* kWebAddress = "https://www.norvaltide.example/";
 
-    // Runs the construction and start-up of the main window; ask IsTerminating() whether the program goes on.
+    // Runs the construction and start-up of the main window; ask Terminating() whether the program goes on.
     explicit TForm1(StartOptions options);
     ~TForm1() override;
 
@@ -120,131 +94,74 @@ public:
     bool Terminating() const { return terminating_; }
     bool StartupComplete() const { return startupComplete_; }
     bool DeviceEventsEnabled() const { return deviceEventsEnabled_; }
-    bool DemoMode() const { return words_.demo; }
     const CommandLine& Words() const { return words_; }
     bool DeleteSettingsOnExit() const { return deleteSettingsOnExit_; }
     int ExitMark() const { return exitMark_; }
+    std::filesystem::path SkinsFolder() const { return skinsFolder_; }
+
+    // ---- Parts ----
+    WindowDeviceServices& DeviceServices() { return *deviceServices_; }
+    DialogHost& Dialogs() { return dialogs_; }
+    ElementTable& Elements() { return elements_; }
+    HeaderController& Header() { return header_; }
+    ProfileSelector& Profiles() { return profiles_; }
+    PageTabs& Tabs() { return tabs_; }
+    ProgressTarget& Progress() { return progress_; }
+    WindowServices& Services() { return services_; }
+    LightSyncControl& LightSync() { return lightSync_; }
+    macro::MacroStore& Macros() { return macroStore_; }
+    TrayIcon& Tray() { return tray_; }
+    const ModelRegistry& Models() const { return models_; }
 
     // ---- Models and devices ----
-    const ModelRegistry& Models() const { return models_; }
     void HidCtrlDeviceChange();
     void HidCtrlDeviceData(platform::HidDevice& device, std::uint8_t reportId, core::Bytes data);
     bool SelectModel(int index, bool force);
     bool SelectNextModel();
     bool SelectPreviousModel();
-    void RefreshHeader();
     void ShowMainWindow(bool show, bool refresh);
     void UpdateTrayState(int mode);
-    bool ShowGuard() const { return showGuard_; }
 
     // ---- The window ----
-    bool BuildMainWindow();
     skin::TSkin* MainSkin() const { return mainSkin_.get(); }
     skin::ImageControl* Image1() const { return image1_; }
-    void ElementHandler(skin::TSkin& skin, skin::TSkinButton* element);
-    void ShowPage(int index);
-    void RebuildPageTabs();
-    void RefreshProfileSelector();
-    void SelectProfileOn(int profile, int model);
+    // The profile manager on the exchange block: mode 0 fills it and opens the manager beside the area, a
+    // positive mode takes the block back; the chosen profile, -1 when none.
     int ManageProfiles(int mode, const QRect& area);
     ProfileExchange& Exchange() { return exchange_; }
-    void ExportProfile(int profile);
-    void ImportProfile(int profile);
-    void SetUpdateCount(int count);
-    int UpdateCount() const { return updateCount_; }
-    void RefreshUpdateElements();
-    QMenu& ProfileMenu() { return *profileMenu_; }
     QMenu& DeviceMenu() { return *deviceMenu_; }
     QMenu& LanguageMenu() { return *languageMenu_; }
     // The chosen item of an element's popup menu, as a click on that item gives it.
     void ChooseMenuItem(QMenu& menu, int value);
+    using ChoiceHandler = std::function<void(QAction& item, int value)>;
+    void ShowElementPopup(QMenu& menu, skin::TSkin& skin, std::string_view element, bool beside,
+                          const ChoiceHandler& choice);
+    bool PlaceOverElement(skin::TSkin* skin, std::string_view name, QWidget& control, bool focus,
+                          std::optional<core::Colour> textColour, std::optional<core::Colour> backColour);
+    bool PlaceOverElementWithSkinBackground(skin::TSkin* skin, std::string_view name, QWidget& control, int x, int y,
+                                            bool focus);
 
     // ---- Languages ----
     std::string GetText(int id) const { return languages_.GetText(id); }
-    core::Languages& Languages() { return languages_; }
     void ChooseLanguage(int setting);
-    void ApplyFonts();
-    void ApplyTexts();
     std::uint8_t MainCharset() const { return charset_; }
     const std::string& FontFace() const { return fontFace_; }
 
     // ---- Tray, timers, messages ----
-    TrayIcon& Tray() { return tray_; }
     void ConfigClick();
     void ExitClick();
     void SendTimeSyncTo(int index);
     void SetRecordMode(bool on);
-    // The count of the program's open dialogs; the keyboards are in record mode while one is open.
-    void ChangeDialogCount(int delta);
-    int DialogCount() const { return dialogCount_; }
     void MessageHandler(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
     QTimer& TimeSyncTimer() { return timeSyncTimer_; }
     QTimer& RecordModeTimer() { return recordModeTimer_; }
     void TimeSyncTick();
 
     // ---- Light sync ----
-    LightSyncControl& LightSync() { return lightSync_; }
-    // The light-sync dialog; null until it exists, and then the element opens nothing.
-    void SetLightSyncDialog(LightSyncControl::Dialog dialog) { lightSyncDialog_ = std::move(dialog); }
     void EditLightSync();
     void BroadcastLightSync(const core::LightSyncRecord* record, bool final, bool preview, int kind);
-    std::uint32_t PresentDeviceMask() const { return models_.PresentDeviceMask(); }
     // Told the present-device mask after every device change that attached or removed a keyboard.
     std::function<void(std::uint32_t mask)> onPresentDeviceMask;
-
-    // ---- Window services ----
-    WindowServices& Services() { return services_; }
-    bool PlaceOverElement(skin::TSkin* skin, std::string_view name, QWidget& control, bool focus,
-                          std::optional<core::Colour> textColour, std::optional<core::Colour> backColour);
-    bool PlaceOverElementWithSkinBackground(skin::TSkin* skin, std::string_view name, QWidget& control, int x, int y,
-                                            bool focus);
-    using ChoiceHandler = std::function<void(QAction& item, int value)>;
-    void ShowElementPopup(QMenu& menu, skin::TSkin& skin, std::string_view element, bool beside,
-                          const ChoiceHandler& choice);
-    // The progress target of a firmware update.
-    void BindProgress(skin::TSkin* skin, const std::string& captionElement, const std::string& progressElement);
-    void UnbindProgress() { BindProgress(nullptr, {}, {}); }
-    void SetProgressRange(int minimum, int maximum, int value);
-    void SetProgressValue(int value);
-    void CompleteProgress();
-    void SetProgressCaption(const std::string& text);
-    void SetProgressCaption(int row) { SetProgressCaption(GetText(row)); }
-    // The firmware update marks.
-    void SetFirmwareUpdate(bool running, const device::TClassDevice* target, bool ownsInterface);
-    macro::MacroStore& Macros() { return macroStore_; }
-
-    // ---- device::DeviceServices ----
-    void PumpEvents(std::chrono::microseconds maxWait) override;
-    bool IsTerminating() const override;
-    const device::DeviceClock& Clock() const override { return clock_; }
-    platform::HidController& HidController() override { return *hid_; }
-    std::string Text(int row) const override { return GetText(row); }
-    std::filesystem::path SkinsFolder() const override { return skinsFolder_; }
-    std::filesystem::path ConfigFolder() const override { return configFolder_; }
-    device::MainWindowState MainWindow() const override;
-    std::intptr_t MainWindowHandle() const override;
-    int ModelCount() const override { return models_.Count(); }
-    device::TClassDevice* Model(int index) const override { return models_.At(index); }
-    int ModelIndexOf(const device::TClassDevice* model) const override { return models_.IndexOf(model); }
-    device::TClassDevice* CurrentModel() const override { return models_.Current(); }
-    void PostToMainWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
-    void LockUserInterface() override { services_.LockUserInterface(true); }
-    void UnlockUserInterface() override { services_.LockUserInterface(false); }
-    bool IsUserInterfaceLocked() const override { return services_.IsLocked(); }
-    bool IsPopupMenuShowing() const override { return popupShowing_; }
-    bool IsSkinHandlerRunning() const override;
-    std::unique_ptr<device::DeviceTimer> CreateTimer(std::function<void()> onTimer) override;
-    device::MessageResult ShowMessageBox(const std::string& skinFile, const std::string& message,
-                                         const std::string& title, const std::string& secondMessage) override;
-    bool IsFirmwareUpdateRunning() const override { return updateRunning_; }
-    const device::TClassDevice* FirmwareUpdateTarget() const override { return updateTarget_; }
-    bool FirmwareUpdateOwnsInterface() const override { return updateOwnsInterface_; }
-    void AdoptReadBackMacro(device::ButtonRecord& record) override;
-    void SetProgramSwitching(bool active, bool remember) override;
-    bool ProgramSwitchingActive() const { return programSwitching_; }
-    platform::KeyRepeatService& KeyRepeat() override { return *keyRepeat_; }
-    device::BuiltInFirmware BuiltInFirmwareFor(const device::FirmwareModel& model, std::uint32_t minVersion,
-                                               std::uint32_t maxVersion) const override;
 
     // ---- platform::HidEvents ----
     void OnDeviceChange() override { HidCtrlDeviceChange(); }
@@ -260,56 +177,65 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void RestartModelTimers();
 
 private:
+    // ---- WindowDeviceServices::Window ----
+    device::MainWindowState State() const override;
+    std::intptr_t Handle() const override;
+    void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool IsTerminating() const override;
+    bool IsPopupMenuShowing() const override { return popupShowing_; }
+
     // Start-up steps.
+    bool HasEveryPart() const;
     bool StartUp();
     bool InitCore();
     void Terminate();
     void PlainMessage(const std::string& text) const;
-    void CreateHidController();
+    bool BuildMainWindow();
     // The caption styles of the main skin's elements.
     void StyleElements();
+    void AddElementHandlers();
     void CloseOtherWindows();
     void ShutDown();
-    void FillProfileMenu();
-    void BuildLanguageMenu();
-    std::string ProfileCaption(int profile) const;
-    std::optional<std::filesystem::path> ChooseFile(bool save, const std::string& defaultExtension,
-                                                    const std::string& filter, const std::string& fileName);
-    void WaitForButtonRelease();
+    void RestartModelTimers();
     void BringToFront();
+    void BuildLanguageMenu();
+    void ApplyFonts();
+    void ApplyTexts();
 
     StartOptions options_;
     CommandLine words_;
     std::filesystem::path programFolder_;
     std::filesystem::path skinsFolder_;
     std::filesystem::path configFolder_;
-    std::unique_ptr<platform::SingleInstance> instance_;
 
-    platform::QtEventLoop loop_;
-    device::SteadyDeviceClock clock_;
-    std::unique_ptr<platform::HidController> hid_;
+    std::unique_ptr<platform::EventLoop> loop_;
+    std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<platform::KeyRepeatService> keyRepeat_;
+    std::unique_ptr<platform::SingleInstance> instance_;
     ModelRegistry models_;
     LightSyncControl lightSync_;
-    LightSyncControl::Dialog lightSyncDialog_;
     core::Languages languages_;
     macro::MacroStore macroStore_;
-
     TrayIcon tray_;
     WindowServices services_;
+    DialogHost dialogs_;
+    std::unique_ptr<WindowDeviceServices> deviceServices_;
+    std::unique_ptr<platform::HidController> hid_;
+
+    ElementTable elements_;
+    HeaderController header_;
+    ProfileSelector profiles_;
+    ProfileFiles profileFiles_;
+    PageTabs tabs_;
+    ProgressTarget progress_;
+
     skin::ImageControl* image1_ = nullptr;
     std::unique_ptr<skin::TSkin> mainSkin_;
     QMenu* deviceMenu_ = nullptr;
-    QMenu* profileMenu_ = nullptr;
     QMenu* languageMenu_ = nullptr;
-    std::array<skin::TSkinButton*, 4> pageTabs_{};
-    int pageLeft_ = 0;
-    int pageTop_ = 0;
     ProfileExchange exchange_;
-    int updateCount_ = 0;
     std::string webAddress_;
     std::string fontFace_ = "Arial Unicode MS";
     std::uint8_t charset_ = 1;
@@ -319,7 +245,6 @@ private:
 
     QTimer timeSyncTimer_;
     QTimer recordModeTimer_;
-    int dialogCount_ = 0;
 
     bool terminating_ = false;
     bool showOnFirstAttach_ = true;
@@ -328,17 +253,9 @@ private:
     bool deviceEventsEnabled_ = false;
     bool showGuard_ = false;
     bool popupShowing_ = false;
-    bool programSwitching_ = false;
     bool shutDown_ = false;
     int exitMark_ = 0;
 
-    bool updateRunning_ = false;
-    bool updateOwnsInterface_ = false;
-    const device::TClassDevice* updateTarget_ = nullptr;
-
-    skin::TSkin* progressSkin_ = nullptr;
-    std::string progressCaption_;
-    std::string progressElement_;
     std::map<QMenu*, ChoiceHandler> menuChoices_;
 };
 

@@ -1,4 +1,3 @@
-#include "app/header_texts.h"
 #include "app/main_window.h"
 
 #include <QApplication>
@@ -9,7 +8,6 @@ namespace app {
 
 namespace {
 
-using namespace caption_colour;
 // How often, 10 ms apart, the window is checked for having come to the front.
 constexpr int kForegroundChecks = 101;
 constexpr auto kForegroundCheckWait = std::chrono::milliseconds(10);
@@ -47,12 +45,13 @@ void TForm1::HidCtrlDeviceChange()
         if (appeared) {
             UpdateTrayState(-1);
             if (hadOpen) {
-                if (updateRunning_ || (newIndex >= 0 && newIndex != models_.CurrentIndex())) {
+                if (deviceServices_->IsFirmwareUpdateRunning() ||
+                    (newIndex >= 0 && newIndex != models_.CurrentIndex())) {
                     if (device::TClassDevice* woken = models_.At(newIndex >= 0 ? newIndex : models_.CurrentIndex())) {
                         woken->Resume();
                     }
                 }
-                RefreshHeader();
+                header_.Refresh();
             } else {
                 if (newIndex >= 0) {
                     SelectModel(newIndex, false);
@@ -62,9 +61,9 @@ void TForm1::HidCtrlDeviceChange()
             }
         }
         SendTimeSyncTo(-1);
-        SetProgramSwitching(true, true);
+        deviceServices_->SetProgramSwitching(true, true);
     } else {
-        SetProgramSwitching(false, true);
+        deviceServices_->SetProgramSwitching(false, true);
         UpdateTrayState(-1);
         close();
     }
@@ -95,12 +94,12 @@ bool TForm1::SelectModel(int index, bool force)
     const bool changed = force || index != models_.CurrentIndex();
     if (changed) {
         models_.SetCurrentIndex(index);
-        RebuildPageTabs();
+        tabs_.Rebuild();
     }
-    RefreshProfileSelector();
-    RefreshHeader();
+    profiles_.Refresh();
+    header_.Refresh();
     if (changed) {
-        ShowPage(-1);
+        tabs_.Show(-1);
     }
     return true;
 }
@@ -125,49 +124,6 @@ bool TForm1::SelectPreviousModel()
         }
     }
     return false;
-}
-
-void TForm1::RefreshHeader()
-{
-    if (!mainSkin_) {
-        return;
-    }
-    skin::TSkin& skin = *mainSkin_;
-    device::TClassDevice* current = models_.Current();
-    const bool ready = current != nullptr && current->IsReady(true);
-    const std::string firmware = CurrentFirmwareText(current, updateRunning_);
-    const int readyCount = models_.ReadyCount();
-
-    std::string pageCaption;
-    if (ready) {
-        const auto pages = current->PageTable();
-        const int page = current->CurrentPage();
-        pageCaption = GetText(
-            page >= 0 && page < static_cast<int>(pages.size()) ? pages[static_cast<std::size_t>(page)].captionRow : -1);
-    }
-    skin.SetCaption("Page Caption", pageCaption);
-    const std::string name = current != nullptr ? current->DisplayName() : std::string();
-    skin.SetCaption("Device Caption1", name);
-    skin.SetCaption("Device Caption", name);
-    const bool supported = current == nullptr || current->FirmwareSupported();
-    skin.SetCaptionStyle("Device Select Popup", name, 0, 14, skin::font_style::kBold,
-                         skin::LookColours(supported ? kWhite : kBlue, kSilver, kWhite), readyCount <= 1, false, false);
-    skin.SetCaption("SW/FW Version", SoftwareAndFirmwareText(words_.demo, firmware));
-    skin.SetCaption("HW Version", HardwareVersionText(firmware));
-    skin.SetTextColour("HW Version", supported ? kWhite : kRed, true);
-    skin.SetEnabled({"Next Device Page", "Prev Device Page", "Device Select Popup"}, readyCount > 1);
-    skin.SetEnabled("Light Sync", current != nullptr && current->SupportsLightSync());
-    RefreshUpdateElements();
-    if (current != nullptr) {
-        skin.ShowPicture("Device Image", skinsFolder_, current->DeviceImagePath());
-    }
-    std::string notSupported;
-    if (current != nullptr && !current->FirmwareSupported()) {
-        notSupported = GetText(265);
-    } else if (current != nullptr && current->IsOpen() && current->HardwareFault()) {
-        notSupported = GetText(287);
-    }
-    skin.SetCaption("Not Support Caption", notSupported);
 }
 
 void TForm1::ShowMainWindow(bool show, bool refresh)
@@ -197,7 +153,7 @@ void TForm1::ShowMainWindow(bool show, bool refresh)
             BringToFront();
             if (!landed) {
                 for (int i = 0; i < kForegroundChecks && !isActiveWindow() && !IsTerminating(); ++i) {
-                    PumpEvents(kForegroundCheckWait);
+                    loop_->ProcessEvents(kForegroundCheckWait);
                     if (!models_.AnyPresent()) {
                         showGuard_ = false;
                         return;

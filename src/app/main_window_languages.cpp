@@ -1,6 +1,5 @@
-#include "app/header_texts.h"
 #include "app/main_window.h"
-#include "core/text.h"
+#include "core/text_rows.h"
 
 #include <QFontDatabase>
 
@@ -60,7 +59,7 @@ void TForm1::ChooseLanguage(int setting)
     }
     ApplyFonts();
     ApplyTexts();
-    ShowPage(-1);
+    tabs_.Show(-1);
 }
 
 void TForm1::ApplyFonts()
@@ -92,38 +91,30 @@ void TForm1::ApplyFonts()
 
 void TForm1::ApplyTexts()
 {
-    tray_.SetTexts(QString::fromStdString(GetText(5)), QString::fromStdString(GetText(214)),
-                   QString::fromStdString(GetText(6)));
-    RefreshProfileSelector();
+    tray_.SetTexts(QString::fromStdString(GetText(core::kTextConfig)),
+                   QString::fromStdString(GetText(core::kTextCheckUpdate)),
+                   QString::fromStdString(GetText(core::kTextExit)));
+    profiles_.Refresh();
     webAddress_ = kWebAddress;
     if (mainSkin_) {
         skin::TSkin& skin = *mainSkin_;
-        skin.SetCaption("Language", GetText(1));
-        skin.SetCaption("Profile Management", GetText(198));
-        const device::TClassDevice* current = models_.Current();
-        const auto pages = current != nullptr ? current->PageTable() : std::span<const device::PageEntry>();
-        for (int i = 0; i < 4; ++i) {
-            if (pageTabs_[static_cast<std::size_t>(i)] != nullptr &&
-                pageTabs_[static_cast<std::size_t>(i)]->Visible()) {
-                skin.SetCaption(
-                    core::FormatText("Page%d", i + 1),
-                    GetText(i < static_cast<int>(pages.size()) ? pages[static_cast<std::size_t>(i)].buttonRow : -1));
-            }
-        }
+        skin.SetCaption("Language", GetText(core::kRowMenuName));
+        skin.SetCaption("Profile Management", GetText(core::kTextProfileManagement));
+        tabs_.ApplyTexts();
         struct Caption
         {
             const char* element;
             int row;
         };
-        for (const Caption c : {Caption{"Ok", 80}, Caption{"Apply", 83}, Caption{"Cancel", 82}, Caption{"Reset", 84},
-                                Caption{"Import", 166}, Caption{"Export", 167}, Caption{"Light Sync", 182},
-                                Caption{"RESET DEFAULT", 90}}) {
+        for (const Caption c :
+             {Caption{"Ok", core::kTextOk}, Caption{"Apply", core::kTextApply}, Caption{"Cancel", core::kTextCancel},
+              Caption{"Reset", core::kTextReset}, Caption{"Import", core::kTextImport},
+              Caption{"Export", core::kTextExport}, Caption{"Light Sync", core::kTextLightSync},
+              Caption{"RESET DEFAULT", core::kTextResetDefault}}) {
             skin.SetCaption(c.element, GetText(c.row));
         }
         skin.SetCaption("Web", webAddress_);
-        skin.SetCaption("SW Version", SoftwareVersionText(words_.demo));
-        RefreshHeader();
-        RefreshUpdateElements();
+        header_.ApplyTexts();
     }
     models_.ForEach([](int, device::TClassDevice& model) { model.ApplyLanguage(); });
 }

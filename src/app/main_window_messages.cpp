@@ -1,8 +1,6 @@
 #include "app/instance_messages.h"
 #include "app/main_window.h"
 
-#include <algorithm>
-
 namespace app {
 
 void TForm1::ConfigClick()
@@ -34,7 +32,7 @@ void TForm1::MessageHandler(std::uint32_t message, std::uintptr_t wParam, std::i
         break;
     case kMsgSkinMoved:
         if (tagged && wParam == kCloseCode) {
-            models_.ForEach([](int, device::TClassDevice& model) { model.RestartTimers(); });
+            RestartModelTimers();
         }
         break;
     default:
@@ -63,7 +61,7 @@ void TForm1::TimeSyncTick()
         return;
     }
     // Busy now: try again in a second.
-    if (updateRunning_ || services_.IsLocked() || IsSkinHandlerRunning()) {
+    if (deviceServices_->IsFirmwareUpdateRunning() || services_.IsLocked() || deviceServices_->IsSkinHandlerRunning()) {
         timeSyncTimer_.start(kTimeSyncRetryMs);
         return;
     }
@@ -85,19 +83,15 @@ void TForm1::SetRecordMode(bool on)
     }
 }
 
-void TForm1::ChangeDialogCount(int delta)
-{
-    dialogCount_ = std::max(0, dialogCount_ + delta);
-    SetRecordMode(dialogCount_ > 0);
-}
-
 void TForm1::EditLightSync()
 {
     device::TClassDevice* current = models_.Current();
     if (current == nullptr || !current->SupportsLightSync()) {
         return;
     }
-    lightSync_.Edit(lightSyncDialog_, models_);
+    const auto request = device::DialogRequest::For(device::DialogKind::LightSyncEditor, models_.CurrentIndex());
+    // The editor works on the working copy (LightSync().Working()); 1 when the user confirmed it.
+    lightSync_.Edit([this, &request](core::LightSyncRecord&) { return dialogs_.Open(request); }, models_);
     SendTimeSyncTo(-1);
 }
 

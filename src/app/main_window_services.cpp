@@ -88,42 +88,4 @@ void TForm1::ShowElementPopup(QMenu& menu, skin::TSkin& skin, std::string_view e
     menu.popup(image != nullptr ? image->mapToGlobal(PopupAnchor(hit, beside)) : PopupAnchor(hit, beside));
 }
 
-void TForm1::BindProgress(skin::TSkin* skin, const std::string& captionElement, const std::string& progressElement)
-{
-    progressSkin_ = skin;
-    progressCaption_ = skin != nullptr ? captionElement : std::string();
-    progressElement_ = skin != nullptr ? progressElement : std::string();
-}
-
-void TForm1::SetProgressRange(int minimum, int maximum, int value)
-{
-    if (progressSkin_ != nullptr) {
-        progressSkin_->SetPercentRange(progressElement_, minimum, maximum, value);
-    }
-}
-
-void TForm1::SetProgressValue(int value)
-{
-    if (progressSkin_ != nullptr) {
-        progressSkin_->SetPercentValue(progressElement_, value);
-    }
-}
-
-void TForm1::CompleteProgress()
-{
-    if (progressSkin_ == nullptr) {
-        return;
-    }
-    if (const skin::TSkinButton* bar = progressSkin_->FindButton(progressElement_)) {
-        progressSkin_->SetPercentValue(progressElement_, bar->Maximum());
-    }
-}
-
-void TForm1::SetProgressCaption(const std::string& text)
-{
-    if (progressSkin_ != nullptr) {
-        progressSkin_->SetCaption(progressCaption_, text);
-    }
-}
-
 } // namespace app

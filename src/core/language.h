@@ -18,7 +18,7 @@ enum class LanguageId
     Finnish = 3,
 };
 constexpr int kLanguageCount = 4;
-constexpr int kLanguageRows = 296;
+constexpr int kLanguageRows = 300;
 
 // Rows 0 to 4 describe the language itself.
 constexpr int kRowChineseName = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/device_clock.h"
+#include "device/dialog_request.h"
 #include "device/firmware_image.h"
 
 #include <chrono>
@@ -102,6 +103,13 @@ public:
     virtual std::unique_ptr<DeviceTimer> CreateTimer(std::function<void()> onTimer) = 0;
     virtual MessageResult ShowMessageBox(const std::string& skinFile, const std::string& message,
                                          const std::string& title, const std::string& secondMessage) = 0;
+    // Opens a dialog or window of the program (counted as open while it is); its result, or
+    // kDialogNotOpened when no such window exists. Services without windows open nothing.
+    virtual int OpenDialog(const DialogRequest& request)
+    {
+        (void)request;
+        return kDialogNotOpened;
+    }
 
     // The firmware update: whether one runs, the model object it updates, and whether the update holds
     // that object's HID interface right now (the object's own transfers stand still then).

@@ -38,6 +38,8 @@ public:
     // GUI thread only: runs onReadable on the GUI thread whenever fd has something to read, for as long
     // as the returned watch lives. The handler must read what is there, or it runs again at once.
     [[nodiscard]] virtual std::unique_ptr<FdWatch> WatchReadable(int fd, Task onReadable) = 0;
+    // The program is ending: waits stop (posted tasks still run, so that no poster waits forever).
+    virtual void SetTerminating(bool terminating) = 0;
 };
 
 // A toolkit-free event loop: a queue of posted tasks. Tests, benchmarks and tools run on it. By default
@@ -57,8 +59,8 @@ public:
     // Watched descriptors are looked at once at the start of every ProcessEvents; an idle wait does not
     // end early for them.
     [[nodiscard]] std::unique_ptr<FdWatch> WatchReadable(int fd, Task onReadable) override;
+    void SetTerminating(bool terminating) override;
 
-    void SetTerminating(bool terminating);
     // Runs every task that is pending now (tasks they post wait for the next call); the number run.
     int RunPending();
     std::size_t PendingCount() const;

@@ -1,5 +1,7 @@
 #include "skin/message_box.h"
 
+#include "core/text_rows.h"
+
 namespace skin {
 namespace {
 
@@ -48,12 +50,13 @@ void TFormHint::SetUpCaptions(const std::string& message, const std::string& tit
     const FontRecord messageFont{12, font_style::kBold, kWhite};
     const FontRecord secondFont{8, 0, kWhite};
     const LookColours buttonColours{0x808080, 0xC0C0C0, 0xFFFFFF, 0x4B4B4B};
-    skin_->SetCaptionStyle("Caption Title", title.empty() ? Text(kTextDefaultTitle) : title, 0, titleFont, true, false,
+    skin_->SetCaptionStyle("Caption Title", title.empty() ? Text(core::kTextWarning) : title, 0, titleFont, true, false,
                            true);
     skin_->SetCaptionStyle("Caption Message", message, -1, messageFont, true, true, true);
     skin_->SetCaptionStyle("Caption Message1", message2, 0, secondFont, true, true, true);
-    skin_->SetCaptionStyle("Ok", Text(kTextOk), 0, 10, font_style::kBold, buttonColours, false, false, false);
-    skin_->SetCaptionStyle("Cancel", Text(kTextCancel), 0, 10, font_style::kBold, buttonColours, false, false, false);
+    skin_->SetCaptionStyle("Ok", Text(core::kTextOk), 0, 10, font_style::kBold, buttonColours, false, false, false);
+    skin_->SetCaptionStyle("Cancel", Text(core::kTextCancel), 0, 10, font_style::kBold, buttonColours, false, false,
+                           false);
     skin_->RedrawButtons({}, false);
 }
 

@@ -18,11 +18,6 @@ namespace skin {
 constexpr int kModalOk = 1;
 constexpr int kModalCancel = 2;
 
-// Language rows of the message box's texts.
-constexpr int kTextOk = 80;
-constexpr int kTextCancel = 82;
-constexpr int kTextDefaultTitle = 136;
-
 // What the message box takes from the program.
 struct MessageBoxServices
 {

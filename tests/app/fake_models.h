@@ -102,12 +102,12 @@ public:
         return device.VendorId() == VendorId() && device.ProductId() == ProductId();
     }
     void ResetProfileToFactory() override { ++factoryResets; }
-    // Its own profile file is "own.FAKE"; transfers are only counted.
+    // Its own profile file is "own.FAKE"; transfers are only counted and answer transferResult.
     bool IsForeignFile(const std::filesystem::path& path) override { return path.filename() != "own.FAKE"; }
     bool TransferProfileFile(bool import, int profile, const std::filesystem::path& path) override
     {
         transfers.push_back({import, profile, path});
-        return true;
+        return transferResult;
     }
 
     void ReceiveLightSync(core::Bytes record, bool final, bool preview) override
@@ -151,6 +151,7 @@ public:
     std::vector<std::filesystem::path> settingsFiles;
     int deleteCalls = 0;
     int factoryResets = 0;
+    bool transferResult = true;
     struct Transfer
     {
         bool import;

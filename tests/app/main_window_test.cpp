@@ -4,8 +4,10 @@
 
 #include "app/header_texts.h"
 #include "app/instance_messages.h"
+#include "app/main/program_parts.h"
 #include "app/main_window.h"
 #include "app/version.h"
+#include "core/bytes.h"
 #include "core/file_io.h"
 #include "device/firmware_image.h"
 #include "device/model/keyboard_model.h"
@@ -15,6 +17,7 @@
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
 #include "emulator/synthetic_firmware.h"
+#include "platform/qt/qt_event_loop.h"
 
 #include <QImage>
 #include <QTimer>
@@ -47,6 +50,43 @@ public:
     void Release() override {}
 };
 
+// The desktop of a test: every message and file dialog is recorded and answered as the test set it.
+class RecordingDesktop final : public app::Desktop
+{
+public:
+    struct Answers
+    {
+        std::vector<std::string> plainMessages;
+        std::vector<std::string> messageBoxes;
+        int messageBoxAnswer = 2;
+        std::function<void()> whileMessageBoxShows;
+        std::optional<fs::path> chosenFile;
+        std::vector<std::string> chosenFilters;
+    };
+
+    explicit RecordingDesktop(Answers& answers) : answers_(answers) {}
+
+    void PlainMessage(const std::string&, const std::string& text) override { answers_.plainMessages.push_back(text); }
+    int MessageBox(const std::string& skin, const std::string& message, const std::string&, const std::string&) override
+    {
+        answers_.messageBoxes.push_back(skin + ":" + message);
+        if (answers_.whileMessageBoxShows) {
+            answers_.whileMessageBoxShows();
+        }
+        return answers_.messageBoxAnswer;
+    }
+    std::optional<fs::path> ChooseFile(const app::FileRequest& request) override
+    {
+        answers_.chosenFilters.push_back((request.save ? "save " : "open ") + request.defaultExtension + " " +
+                                         request.filter);
+        return answers_.chosenFile;
+    }
+    void OpenAddress(const std::string&) override {}
+
+private:
+    Answers& answers_;
+};
+
 const std::vector<std::pair<std::string, QRect>> kElements = {
     {"Page Pos", QRect(10, 80, 300, 150)},
     {"Page1", QRect(10, 50, 70, 24)},
@@ -71,6 +111,7 @@ const std::vector<std::pair<std::string, QRect>> kElements = {
     {"Import", QRect(260, 310, 50, 24)},
     {"Language", QRect(200, 40, 60, 16)},
     {"Export", QRect(260, 340, 50, 16)},
+    {"Profile Management", QRect(270, 40, 45, 16)},
 };
 
 class MainWindowTest : public ::testing::Test
@@ -110,6 +151,7 @@ protected:
         options.programFolder = folder_;
         options.skinsFolder = folder_ / "skins" / "";
         options.configFolder = folder_ / "config" / "";
+        options.eventLoop = std::make_unique<platform::QtEventLoop>();
         options.instance = std::make_unique<AloneInstance>();
         options.hidController = [this](platform::EventLoop& loop) {
             auto controller = std::make_unique<emulator::EmulatedHidController>(loop);
@@ -131,17 +173,9 @@ protected:
         }
         options.systemLanguage = core::LanguageId::English;
         options.keyRepeat = std::make_unique<platform::StoredKeyRepeat>();
-        options.plainMessage = [this](const std::string& text) { plainMessages_.push_back(text); };
-        options.messageBox = [this](const std::string& skin, const std::string& message, const std::string&,
-                                    const std::string&) {
-            messageBoxes_.push_back(skin + ":" + message);
-            return messageBoxAnswer_;
-        };
-        options.chooseFile = [this](bool save, const std::string& extension, const std::string& filter,
-                                    const std::string&, const fs::path&) -> std::optional<fs::path> {
-            chosenFilters_.push_back((save ? "save " : "open ") + extension + " " + filter);
-            return chosenFile_;
-        };
+        options.desktop = std::make_unique<RecordingDesktop>(desktop_);
+        options.builtInFirmware =
+            app::MakeBuiltInFirmwareSource(app::ParseCommandLine(options.arguments).simulate, folder_);
         window_ = std::make_unique<TForm1>(std::move(options));
         window_->FinishStartup();
     }
@@ -176,11 +210,12 @@ protected:
     bool realModels_ = false;
     std::unique_ptr<TForm1> window_;
     emulator::EmulatedHidController* hid_ = nullptr;
-    std::vector<std::string> plainMessages_;
-    std::vector<std::string> messageBoxes_;
-    int messageBoxAnswer_ = 2;
-    std::optional<fs::path> chosenFile_;
-    std::vector<std::string> chosenFilters_;
+    RecordingDesktop::Answers desktop_;
+    std::vector<std::string>& plainMessages_ = desktop_.plainMessages;
+    std::vector<std::string>& messageBoxes_ = desktop_.messageBoxes;
+    int& messageBoxAnswer_ = desktop_.messageBoxAnswer;
+    std::optional<fs::path>& chosenFile_ = desktop_.chosenFile;
+    std::vector<std::string>& chosenFilters_ = desktop_.chosenFilters;
 };
 
 TEST_F(MainWindowTest, StartsInTheTrayWithoutKeyboards)
@@ -331,11 +366,11 @@ TEST_F(MainWindowTest, TimeSyncWaitsWhileTheInterfaceIsLocked)
 {
     Start({"Demo"});
     Settle();
-    window_->LockUserInterface();
+    window_->DeviceServices().LockUserInterface();
     window_->TimeSyncTick();
     EXPECT_EQ(window_->TimeSyncTimer().interval(), TForm1::kTimeSyncRetryMs);
     EXPECT_TRUE(window_->TimeSyncTimer().isActive());
-    window_->UnlockUserInterface();
+    window_->DeviceServices().UnlockUserInterface();
     window_->TimeSyncTick();
     EXPECT_EQ(window_->TimeSyncTimer().interval(), TForm1::kTimeSyncMs);
 }
@@ -344,14 +379,14 @@ TEST_F(MainWindowTest, OpenDialogsKeepTheRecordModeOn)
 {
     Start({"Demo"});
     Settle();
-    window_->ChangeDialogCount(1);
-    window_->ChangeDialogCount(1);
+    window_->Dialogs().ChangeCount(1);
+    window_->Dialogs().ChangeCount(1);
     EXPECT_TRUE(window_->RecordModeTimer().isActive());
-    window_->ChangeDialogCount(-1);
+    window_->Dialogs().ChangeCount(-1);
     EXPECT_TRUE(window_->RecordModeTimer().isActive());
-    window_->ChangeDialogCount(-1);
-    window_->ChangeDialogCount(-1);
-    EXPECT_EQ(window_->DialogCount(), 0);
+    window_->Dialogs().ChangeCount(-1);
+    window_->Dialogs().ChangeCount(-1);
+    EXPECT_EQ(window_->Dialogs().Count(), 0);
     EXPECT_FALSE(window_->RecordModeTimer().isActive());
 }
 
@@ -380,11 +415,11 @@ TEST_F(MainWindowTest, ProfileMenuChoosesTheProfile)
     Start({"Demo"});
     Settle();
     window_->MainSkin()->FireButton("Profile Select");
-    EXPECT_TRUE(window_->ProfileMenu().isVisible());
-    window_->ChooseMenuItem(window_->ProfileMenu(), 2);
+    EXPECT_TRUE(window_->Profiles().Menu().isVisible());
+    window_->ChooseMenuItem(window_->Profiles().Menu(), 2);
     EXPECT_EQ(window_->Models().Current()->CurrentProfile(), 2);
     EXPECT_EQ(Element("Profile Select").Caption(), "PROFILE3");
-    EXPECT_EQ(window_->ProfileMenu().defaultAction(), window_->ProfileMenu().actions()[2]);
+    EXPECT_EQ(window_->Profiles().Menu().defaultAction(), window_->Profiles().Menu().actions()[2]);
 }
 
 TEST_F(MainWindowTest, ExportRefusesTheProgramsOwnFiles)
@@ -408,14 +443,107 @@ TEST_F(MainWindowTest, ExportRefusesTheProgramsOwnFiles)
     EXPECT_EQ(current.transfers.size(), 2u) << "a cancelled dialog transfers nothing";
 }
 
+// Every refused or failed transfer is told, and so is the profile a successful import replaced.
+TEST_F(MainWindowTest, ProfileFileOutcomesAreTold)
+{
+    Start({"Demo"});
+    Settle();
+    auto& current = static_cast<FakeModel&>(*window_->Models().Current());
+    window_->Profiles().SelectOn(2, -1);
+    struct Case
+    {
+        const char* element;
+        const char* file;
+        bool transferWorks;
+        std::vector<std::string> told;
+    };
+    const std::string own = "skin_message_hint.ini:This is one of the program's own profile files. Please choose "
+                            "another file.";
+    const Case cases[] = {
+        {"Export", "own.FAKE", true, {own}},
+        {"Import", "own.FAKE", true, {own}},
+        {"Export", "elsewhere.FAKE", false, {"skin_message_hint.ini:The profile could not be written to this file."}},
+        {"Import",
+         "elsewhere.FAKE",
+         false,
+         {"skin_message_hint.ini:This file could not be imported: it cannot be read, or it is not a profile of this "
+          "keyboard."}},
+        {"Import", "elsewhere.FAKE", true, {"skin_message_hint.ini:The imported profile replaced PROFILE3."}},
+        {"Export", "elsewhere.FAKE", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " " + c.file);
+        messageBoxes_.clear();
+        chosenFile_ = folder_ / c.file;
+        current.transferResult = c.transferWorks;
+        window_->MainSkin()->FireButton(c.element);
+        EXPECT_EQ(messageBoxes_, c.told);
+    }
+    EXPECT_EQ(current.transfers.size(), 4u) << "the program's own files are never transferred";
+}
+
+// The message box and the file dialogs are dialogs: while one is up the keyboards are in record mode.
+TEST_F(MainWindowTest, TheMessageBoxAndFileDialogsCountAsOpenDialogs)
+{
+    Start({"Demo"});
+    Settle();
+    std::vector<std::pair<int, bool>> seen;
+    desktop_.whileMessageBoxShows = [&] {
+        seen.emplace_back(window_->Dialogs().Count(), window_->RecordModeTimer().isActive());
+    };
+    window_->MainSkin()->FireButton("RESET DEFAULT");
+    chosenFile_ = folder_ / "own.FAKE";
+    window_->MainSkin()->FireButton("Export");
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {1, true}}));
+    EXPECT_EQ(window_->Dialogs().Count(), 0);
+    EXPECT_FALSE(window_->RecordModeTimer().isActive());
+}
+
+// The windows of the program plug into the dialog host by kind; the main window's elements open them there.
+TEST_F(MainWindowTest, ElementsOpenTheirWindowsThroughTheDialogHost)
+{
+    Start({"Demo"});
+    Settle();
+    window_->Profiles().SelectOn(1, -1);
+    std::vector<device::DialogKind> opened;
+    int countWhileOpen = 0;
+    const auto opener = [&](int result) {
+        return [&, result](const device::DialogRequest& request) {
+            opened.push_back(request.kind);
+            countWhileOpen = window_->Dialogs().Count();
+            EXPECT_EQ(request.model, window_->Models().CurrentIndex());
+            return result;
+        };
+    };
+    window_->MainSkin()->FireButton("Profile Management");
+    window_->MainSkin()->FireButton("Update Tool");
+    EXPECT_TRUE(opened.empty()) << "nothing registered: nothing opens";
+
+    window_->Dialogs().Register(device::DialogKind::ProfileManager, opener(4));
+    window_->Dialogs().Register(device::DialogKind::UpdateWindow, opener(1));
+    window_->Dialogs().Register(device::DialogKind::LightSyncEditor, opener(0));
+    window_->MainSkin()->FireButton("Profile Management");
+    EXPECT_EQ(countWhileOpen, 1);
+    EXPECT_EQ(core::ReadU32(window_->Exchange().bytes, app::ProfileExchange::kChosenOffset), 1u)
+        << "the manager opens on the filled exchange block";
+    window_->MainSkin()->FireButton("Update Tool");
+    window_->MainSkin()->FireButton("Light Sync");
+    EXPECT_EQ(opened,
+              (std::vector<device::DialogKind>{device::DialogKind::ProfileManager, device::DialogKind::UpdateWindow,
+                                               device::DialogKind::LightSyncEditor}));
+    EXPECT_EQ(window_->Dialogs().Count(), 0);
+    EXPECT_EQ(window_->DeviceServices().OpenDialog(device::DialogRequest::For(device::DialogKind::UpdateWindow, 0)), 1)
+        << "the device layer opens the same windows";
+}
+
 TEST_F(MainWindowTest, UpdateCountShowsOnTheUpdateTool)
 {
     Start({"Demo"});
     Settle();
-    window_->SetUpdateCount(3);
+    window_->Header().SetUpdateCount(3);
     EXPECT_EQ(Element("Update Tool").Caption(), "3");
     EXPECT_TRUE(Element("Update Tool").Enabled());
-    window_->SetUpdateCount(0);
+    window_->Header().SetUpdateCount(0);
     EXPECT_EQ(Element("Update Tool").Caption(), "");
     EXPECT_FALSE(Element("Update Tool").Enabled()) << "no update and no keyboard open";
 }
@@ -492,9 +620,9 @@ TEST_F(MainWindowTest, OnlySimulatedKeyboardsAreOfferedMadeUpBuiltInImages)
             }
         }
         Start(c.words);
-        ASSERT_EQ(window_->ModelCount(), 2);
+        ASSERT_EQ(window_->DeviceServices().ModelCount(), 2);
         for (int index = 0; index < 2; ++index) {
-            const device::FirmwareImageChoice& offered = window_->Model(index)->FirmwareImage();
+            const device::FirmwareImageChoice& offered = window_->DeviceServices().Model(index)->FirmwareImage();
             if (!c.offered) {
                 EXPECT_TRUE(offered.image.empty());
                 EXPECT_TRUE(offered.fileName.empty());
@@ -516,7 +644,7 @@ TEST_F(MainWindowTest, TheKeyboardPicturePreviewSleepsWhileTheWindowIsHidden)
     realModels_ = true;
     Start({"Hide"});
     Plug(device::ModelKind::Vq47);
-    auto* model = dynamic_cast<device::TKeyboardModel*>(window_->Model(1));
+    auto* model = dynamic_cast<device::TKeyboardModel*>(window_->DeviceServices().Model(1));
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(model->IsOpen());
     fake::RecordingModelView view;

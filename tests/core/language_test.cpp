@@ -204,8 +204,13 @@ TEST_F(LanguagesTest, GetTextRules)
         int id;
         const char* text;
     } cases[] = {
-        {5, "Configuration"}, {295, "Custom keys"}, {296, "[296]"}, {1000000, "[1000000]"},
-        {-1, "[???]"},        {INT_MIN, "[???]"},   {2, ""},
+        {5, "Configuration"},
+        {295, "Custom keys"},
+        {core::kLanguageRows, "[300]"},
+        {1000000, "[1000000]"},
+        {-1, "[???]"},
+        {INT_MIN, "[???]"},
+        {2, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(languages.GetText(c.id), c.text) << c.id;

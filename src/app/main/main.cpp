@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/main/program_parts.h"
 #include "skin/message_box.h"
 
 #include <QApplication>
@@ -12,14 +12,14 @@ int main(int argc, char* argv[])
     // The program lives in the tray: hiding or closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    app::StartOptions options;
+    std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
-        options.arguments.emplace_back(argv[i]);
+        arguments.emplace_back(argv[i]);
     }
     // The windows in their order: the main window first, then the message box.
-    app::TForm1 mainWindow(std::move(options));
+    app::TForm1 mainWindow(app::MakeProgramOptions(std::move(arguments)));
     skin::TFormHint messageBox({mainWindow.SkinsFolder(), [&](int row) { return mainWindow.GetText(row); },
-                                [&] { return mainWindow.geometry(); }, [&](int) {}});
+                                [&] { return mainWindow.geometry(); }, [](int) {}});
     skin::SetMessageBoxForm(&messageBox);
     mainWindow.FinishStartup();
     int result = 0;

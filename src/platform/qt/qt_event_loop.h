@@ -15,9 +15,7 @@ public:
     void ProcessEvents(std::chrono::microseconds maxWait) override;
     bool IsTerminating() const override;
     [[nodiscard]] std::unique_ptr<FdWatch> WatchReadable(int fd, Task onReadable) override;
-
-    // The program is ending: waits stop (posted tasks still run, so that no poster waits forever).
-    void SetTerminating(bool terminating) { terminating_ = terminating; }
+    void SetTerminating(bool terminating) override { terminating_ = terminating; }
 
 private:
     std::atomic<bool> terminating_ = false;

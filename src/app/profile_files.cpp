@@ -1,0 +1,116 @@
+#include "app/profile_files.h"
+
+#include "core/text.h"
+#include "core/text_rows.h"
+#include "device/key_action.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace app {
+
+namespace {
+
+constexpr int kProfileNameChars = 21;
+constexpr std::uint8_t kMacroKind = 8;
+constexpr std::string_view kPlaceholder = "%s";
+
+// The row's text with its placeholder replaced by the detail.
+std::string WithDetail(std::string text, const std::string& detail)
+{
+    if (const auto at = text.find(kPlaceholder); at != std::string::npos) {
+        text.replace(at, kPlaceholder.size(), detail);
+    }
+    return text;
+}
+
+} // namespace
+
+ProfileFiles::ProfileFiles(Parts parts) : parts_(std::move(parts)) {}
+
+std::optional<std::filesystem::path> ProfileFiles::Choose(bool save, const device::TClassDevice& model,
+                                                          const std::string& fileName)
+{
+    FileRequest request;
+    request.save = save;
+    request.defaultExtension = model.ProfileFileExtension();
+    request.filter = core::FormatText("%s|*%s", model.ProfileFileTitle().c_str(), request.defaultExtension.c_str());
+    request.fileName = fileName;
+    request.folder = parts_.configFolder;
+    return parts_.dialogs.ChooseFile(request);
+}
+
+bool ProfileFiles::IsForeign(const std::filesystem::path& path) const
+{
+    bool foreign = true;
+    parts_.models.ForEach([&](int, device::TClassDevice& model) { foreign = foreign && model.IsForeignFile(path); });
+    return foreign;
+}
+
+void ProfileFiles::Tell(int titleRow, int row, const std::string& detail)
+{
+    [[maybe_unused]] const int answer = parts_.dialogs.MessageBox(
+        "skin_message_hint.ini", WithDetail(parts_.text(row), detail), parts_.text(titleRow), {});
+}
+
+void ProfileFiles::Export(int profile)
+{
+    device::TClassDevice* current = parts_.models.Current();
+    if (current == nullptr) {
+        return;
+    }
+    const std::span<std::uint8_t> record = current->ProfileRecord(profile, nullptr);
+    const std::string name = core::Utf16ToUtf8(core::ReadUtf16Field(
+        record, 0, record.size() >= 2 * kProfileNameChars ? kProfileNameChars : record.size() / 2));
+    const auto path = Choose(true, *current, name);
+    if (!path) {
+        return;
+    }
+    if (!IsForeign(*path)) {
+        Tell(core::kTextExport, core::kTextOwnProfileFile);
+    } else if (!current->TransferProfileFile(false, profile, *path)) {
+        Tell(core::kTextExport, core::kTextExportFailed);
+    }
+}
+
+void ProfileFiles::Import(int profile)
+{
+    device::TClassDevice* current = parts_.models.Current();
+    if (current == nullptr) {
+        return;
+    }
+    const auto path = Choose(false, *current, {});
+    if (!path) {
+        return;
+    }
+    if (!IsForeign(*path)) {
+        Tell(core::kTextImport, core::kTextOwnProfileFile);
+        return;
+    }
+    if (!current->TransferProfileFile(true, profile, *path)) {
+        Tell(core::kTextImport, core::kTextImportFailed);
+        return;
+    }
+    AdoptMacros(*current, profile);
+    parts_.selector.SelectOn(-1, -1);
+    Tell(core::kTextImport, core::kTextImportReplaced, parts_.selector.Caption(profile));
+}
+
+void ProfileFiles::AdoptMacros(device::TClassDevice& model, int profile)
+{
+    for (int key = 0;; ++key) {
+        const std::span<std::uint8_t> record = model.KeyRecord(key, profile);
+        if (record.size() < device::ButtonRecord::kSize) {
+            break;
+        }
+        if ((record[device::ButtonRecord::kActionOffset] & 0x7F) != kMacroKind) {
+            continue;
+        }
+        if (auto button = device::ButtonRecord::FromBytes(record.first(device::ButtonRecord::kSize))) {
+            parts_.macros.AdoptNamedMacro(*button);
+            std::copy(button->Bytes().begin(), button->Bytes().end(), record.begin());
+        }
+    }
+}
+
+} // namespace app
