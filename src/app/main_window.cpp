@@ -4,6 +4,7 @@
 #include "app/settings_cleanup.h"
 #include "app/single_copy.h"
 #include "core/folders.h"
+#include "core/log.h"
 #include "skin/message_box.h"
 #include "skin/skin_desktop.h"
 
@@ -13,7 +14,6 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
-#include <iostream>
 #include <system_error>
 #include <utility>
 
@@ -40,7 +40,7 @@ TForm1::TForm1(StartOptions options)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     if (!HasEveryPart()) {
-        std::cerr << "fenwarde: the main window was started without all of its parts\n";
+        core::Log(core::LogCategory::User, "the main window was started without all of its parts");
         Terminate();
         return;
     }
@@ -55,6 +55,7 @@ TForm1::TForm1(StartOptions options)
             deviceServices_->SetProgramSwitching(false, false);
         }
         tray_.EnableMouse(!locked);
+        tray_.SetLocked(locked);
         if (mainSkin_) {
             mainSkin_->ResetMouse();
         }
@@ -139,7 +140,8 @@ bool TForm1::StartUp()
                 }
             });
             if (!listening) {
-                std::cerr << "fenwarde: other copies cannot reach this one: its instance socket does not listen\n";
+                core::Log(core::LogCategory::User,
+                          "other copies of the program cannot reach this one: its instance socket does not listen");
             }
             return true;
         }

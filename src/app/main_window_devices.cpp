@@ -128,7 +128,7 @@ bool TForm1::SelectPreviousModel()
 
 void TForm1::ShowMainWindow(bool show, bool refresh)
 {
-    if (!deviceEventsEnabled_ || showGuard_ || !tray_.ConfigItem().isEnabled()) {
+    if (!deviceEventsEnabled_ || showGuard_ || !tray_.IsAttached()) {
         return;
     }
     showGuard_ = true;

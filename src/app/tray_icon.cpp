@@ -81,7 +81,7 @@ void TrayIcon::SetAttached(bool isAttached)
     if (isAttached) {
         tray_.setVisible(true);
     }
-    config_->setEnabled(isAttached);
+    RefreshItems();
     if (attached_.isNull()) {
         return;
     }
@@ -114,6 +114,25 @@ void TrayIcon::SetCheckUpdateVisible(bool visible)
 {
     checkUpdate_->setVisible(visible);
     checkUpdateSeparator_->setVisible(visible);
+}
+
+void TrayIcon::SetCheckUpdateEnabled(bool enabled)
+{
+    checkUpdateEnabled_ = enabled;
+    RefreshItems();
+}
+
+void TrayIcon::SetLocked(bool locked)
+{
+    locked_ = locked;
+    RefreshItems();
+}
+
+void TrayIcon::RefreshItems()
+{
+    config_->setEnabled(attachedState_ && !locked_);
+    checkUpdate_->setEnabled(checkUpdateEnabled_ && !locked_);
+    exit_->setEnabled(!locked_);
 }
 
 void TrayIcon::DoubleClick()

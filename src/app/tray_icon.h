@@ -45,7 +45,11 @@ public:
     void SetTexts(const QString& config, const QString& checkUpdate, const QString& exit);
     // "Check Update" and the separator above it.
     void SetCheckUpdateVisible(bool visible);
-    void SetCheckUpdateEnabled(bool enabled) { checkUpdate_->setEnabled(enabled); }
+    void SetCheckUpdateEnabled(bool enabled);
+    // While the program is busy (a transfer, an update) every item is disabled; unlocked, each item takes its
+    // own state again.
+    void SetLocked(bool locked);
+    bool IsLocked() const { return locked_; }
 
     QSystemTrayIcon& Icon() { return tray_; }
     QMenu& Menu() { return menu_; }
@@ -67,8 +71,12 @@ private:
     QAction* exit_ = nullptr;
     QIcon attached_;
     QIcon unplugged_;
+    void RefreshItems();
+
     bool mouseEnabled_ = false;
     bool attachedState_ = false;
+    bool checkUpdateEnabled_ = true;
+    bool locked_ = false;
 };
 
 } // namespace app

@@ -8,6 +8,8 @@ BalloonHint::BalloonHint() : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHi
     header.setBold(true);
     setFont(header);
     setMargin(6);
+    // The header may name a profile, a macro or a file: it is shown as it is, never read as markup.
+    setTextFormat(Qt::PlainText);
     setStyleSheet("background-color: #ffffe1; color: black; border: 1px solid #767676;");
     hideTimer_.setSingleShot(true);
     hideTimer_.setInterval(kDisplayTimeMs);

@@ -137,3 +137,25 @@ TEST_F(TrayIconTest, MenuShowsConfigSeparatorExit)
 }
 
 } // namespace
+
+// While the program is busy no menu item may start anything; unlocked, each item is as it was.
+TEST_F(TrayIconTest, LockedMenuDisablesEveryItemAndUnlockRestoresEach)
+{
+    app::TrayIcon tray;
+    tray.SetAttached(true);
+    tray.SetCheckUpdateEnabled(false);
+    const auto states = [&] {
+        return std::vector<bool>{tray.ConfigItem().isEnabled(), tray.CheckUpdateItem().isEnabled(),
+                                 tray.ExitItem().isEnabled()};
+    };
+    tray.SetLocked(true);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false}));
+    tray.SetAttached(false);
+    tray.SetAttached(true);
+    tray.SetCheckUpdateEnabled(true);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false})) << "changes while locked wait for the unlock";
+    tray.SetLocked(false);
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, true}));
+    tray.SetAttached(false);
+    EXPECT_EQ(states(), (std::vector<bool>{false, true, true}));
+}

@@ -9,6 +9,7 @@
 #include "app/version.h"
 #include "core/bytes.h"
 #include "core/file_io.h"
+#include "core/log.h"
 #include "device/firmware_image.h"
 #include "device/model/keyboard_model.h"
 #include "device/model/model_factories.h"
@@ -36,18 +37,22 @@ namespace fs = std::filesystem;
 using app::TForm1;
 using fakes::FakeModel;
 
-// A running-copy mark that always finds this copy alone.
+// A running-copy mark that always finds this copy alone; its channel listens as told.
 class AloneInstance final : public platform::SingleInstance
 {
 public:
+    explicit AloneInstance(bool listens = true) : listens_(listens) {}
     platform::InstanceClaim Claim() override { return platform::InstanceClaim::First; }
-    bool Listen(Receiver) override { return true; }
+    bool Listen(Receiver) override { return listens_; }
     bool FindRunningCopy() override { return false; }
     bool Send(const platform::InstanceMessage&) override { return false; }
     void WaitForDelivery(int) override {}
     bool WaitForRunningCopyToEnd(int) override { return false; }
     bool TerminateRunningCopy() override { return false; }
     void Release() override {}
+
+private:
+    bool listens_;
 };
 
 // The desktop of a test: every message and file dialog is recorded and answered as the test set it.
@@ -152,7 +157,7 @@ protected:
         options.skinsFolder = folder_ / "skins" / "";
         options.configFolder = folder_ / "config" / "";
         options.eventLoop = std::make_unique<platform::QtEventLoop>();
-        options.instance = std::make_unique<AloneInstance>();
+        options.instance = std::make_unique<AloneInstance>(instanceListens_);
         options.hidController = [this](platform::EventLoop& loop) {
             auto controller = std::make_unique<emulator::EmulatedHidController>(loop);
             hid_ = controller.get();
@@ -208,6 +213,7 @@ protected:
 
     fs::path folder_;
     bool realModels_ = false;
+    bool instanceListens_ = true;
     std::unique_ptr<TForm1> window_;
     emulator::EmulatedHidController* hid_ = nullptr;
     RecordingDesktop::Answers desktop_;
@@ -241,6 +247,24 @@ TEST_F(MainWindowTest, MissingSkinEndsTheStartWithThePlainMessage)
     EXPECT_TRUE(window_->Terminating());
     EXPECT_FALSE(window_->StartupComplete());
     EXPECT_EQ(plainMessages_, std::vector<std::string>{"Application Init Fail!!"});
+}
+
+// Without its channel to later copies the program still runs, and says so.
+TEST_F(MainWindowTest, AnInstanceSocketThatDoesNotListenIsToldAndTheProgramRuns)
+{
+    std::vector<std::string> logged;
+    const core::LogSink previous = core::SetLogSink([&](core::LogCategory category, std::string_view message) {
+        if (category == core::LogCategory::User) {
+            logged.emplace_back(message);
+        }
+    });
+    instanceListens_ = false;
+    Start({});
+    core::SetLogSink(previous);
+    EXPECT_FALSE(window_->Terminating());
+    EXPECT_TRUE(window_->StartupComplete());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("instance socket"), std::string::npos) << logged[0];
 }
 
 TEST_F(MainWindowTest, FirstKeyboardOpensTheWindowOnItsModel)
@@ -373,6 +397,24 @@ TEST_F(MainWindowTest, TimeSyncWaitsWhileTheInterfaceIsLocked)
     window_->DeviceServices().UnlockUserInterface();
     window_->TimeSyncTick();
     EXPECT_EQ(window_->TimeSyncTimer().interval(), TForm1::kTimeSyncMs);
+}
+
+// "Exit" or "Config" from the tray during a transfer would re-enter the model: the lock reaches the tray menu.
+TEST_F(MainWindowTest, TheTrayMenuFollowsTheInterfaceLock)
+{
+    Start({"Demo"});
+    Settle();
+    app::TrayIcon& tray = window_->Tray();
+    ASSERT_TRUE(tray.ConfigItem().isEnabled());
+    window_->DeviceServices().LockUserInterface();
+    window_->DeviceServices().LockUserInterface();
+    EXPECT_FALSE(tray.ConfigItem().isEnabled());
+    EXPECT_FALSE(tray.ExitItem().isEnabled());
+    window_->DeviceServices().UnlockUserInterface();
+    EXPECT_FALSE(tray.ExitItem().isEnabled()) << "the lock is counted";
+    window_->DeviceServices().UnlockUserInterface();
+    EXPECT_TRUE(tray.ConfigItem().isEnabled());
+    EXPECT_TRUE(tray.ExitItem().isEnabled());
 }
 
 TEST_F(MainWindowTest, OpenDialogsKeepTheRecordModeOn)

@@ -21,7 +21,9 @@ constexpr auto kReleaseWaitLimit = std::chrono::seconds(5);
 
 void QtDesktop::PlainMessage(const std::string& title, const std::string& text)
 {
-    QMessageBox::critical(nullptr, QString::fromStdString(title), QString::fromStdString(text));
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), QString::fromStdString(text));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 int QtDesktop::MessageBox(const std::string& skinFile, const std::string& message, const std::string& title,
