@@ -599,7 +599,7 @@ TEST_F(MainWindowTest, AKeyboardThatStopsAnsweringNeitherFreezesTheWindowNorStay
     realModels_ = true;
     Start({"Hide"});
     const auto keyboard = Plug(device::ModelKind::Vq47);
-    auto* model = window_->Model(1);
+    auto* model = window_->DeviceServices().Model(1);
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(model->IsOpen());
     const auto first = model->HidDevice()->Identity();
