@@ -745,12 +745,15 @@ std::string KeyNameOfScanCode(int scanCode, bool extended, bool distinguishSides
     }
     const auto scan = static_cast<std::uint8_t>(scanCode);
     const KeyNameSource& source = NameSource();
+    // The right Shift reported with the extended bit has no name of its own: it goes by the plain key's name.
+    const bool extendedRightShift = extended && scanCode == kScanCodeRightShift;
     std::string name = source ? source(scan, extended, distinguishSides) : std::string();
-    if (name.empty() && extended && scanCode == kScanCodeRightShift && source) {
+    if (name.empty() && extendedRightShift && source) {
         name = source(scan, false, distinguishSides);
     }
     if (name.empty()) {
-        name = ScanCell({scan, extended ? ScanVariant::Extended : ScanVariant::Plain}).name;
+        const bool tableExtended = extended && !extendedRightShift;
+        name = ScanCell({scan, tableExtended ? ScanVariant::Extended : ScanVariant::Plain}).name;
     }
     // The JIS backslash key must not read like the ordinary backslash (or a yen sign) in a list of keys.
     if (scanCode == kScanCodeBackslashJis && !extended) {

@@ -309,6 +309,16 @@ TEST_F(KeyNameSourceTest, SystemNamesWinAndTheJisBackslashStaysApart)
     EXPECT_EQ(KeyNameOfScanCode(-1, false, true), "");
 }
 
+TEST_F(KeyNameSourceTest, ExtendedRightShiftFallsBackToTheTableName)
+{
+    EXPECT_EQ(KeyNameOfScanCode(0x36, true, true), "R-SHIFT");
+    EXPECT_EQ(KeyNameOfScanCode(0x36, false, true), "R-SHIFT");
+    SetKeyNameSource([](std::uint8_t, bool, bool) { return std::string(); });
+    EXPECT_EQ(KeyNameOfScanCode(0x36, true, false), "R-SHIFT");
+    // Other extended codes keep their own (empty) table cell.
+    EXPECT_EQ(KeyNameOfScanCode(0x2A, true, true), "");
+}
+
 TEST_F(KeyNameSourceTest, YenFromTheSystemOnTheJisBackslashKey)
 {
     SetKeyNameSource([](std::uint8_t, bool, bool) { return core::Utf16ToUtf8(u"\uFFE5"); });
