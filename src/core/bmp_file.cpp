@@ -1,6 +1,7 @@
 #include "core/bmp_file.h"
 
 #include "core/file_io.h"
+#include "core/picture_budget.h"
 
 #include <algorithm>
 #include <bit>
@@ -237,7 +238,7 @@ std::optional<BmpFile> BmpFile::Parse(std::vector<std::uint8_t> file, std::strin
     }
     bmp.fileTopDown_ = height < 0;
     height = height < 0 ? -height : height;
-    if (width * height > Bitmap24::kMaxPixels) {
+    if (width * height > kMaxPicturePixels) {
         Refuse(why, "BMP picture is too large");
         return std::nullopt;
     }
@@ -352,6 +353,10 @@ std::optional<BmpFile> BmpFile::Parse(std::vector<std::uint8_t> file, std::strin
 
 std::optional<BmpFile> BmpFile::Read(const std::filesystem::path& path, std::string* why)
 {
+    if (FileSize(path) > kMaxPictureFileBytes) {
+        Refuse(why, "file too large for a picture");
+        return std::nullopt;
+    }
     std::optional<std::vector<std::uint8_t>> file = ReadWholeFile(path);
     if (!file) {
         Refuse(why, "cannot read the file");

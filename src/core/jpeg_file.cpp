@@ -1,5 +1,7 @@
 #include "core/jpeg_file.h"
 
+#include "core/picture_budget.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -17,7 +19,12 @@ namespace {
 // Progressive files can carry any number of scans; thousands of them are a known way to make a decoder
 // spin, and no picture needs more than a few dozen.
 constexpr int kMaxScans = 1000;
-constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
+// Every scan of a file with several scans walks every block it covers, data or not, so the scan cap alone
+// does not bound the work of a large picture. A real progressive file has about ten scans; the budget is
+// 64 passes over every block of the largest picture with three full-size components (about 0.1 s).
+constexpr long long kMaxScanBlocks = 64 * 3 * (kMaxPicturePixels / 64);
+// The coefficients of the largest picture with four full-size components, twice over.
+constexpr long kMaxDecoderMemory = static_cast<long>(2 * 4 * kMaxPicturePixels * 2);
 constexpr int kRowsPerRead = 8;
 
 // Everything one decode touches lives here, in the caller's frame, so that a long jump out of libjpeg
@@ -26,10 +33,13 @@ struct JpegJob
 {
     jpeg_error_mgr errors = {};
     std::jmp_buf jump;
-    bool damaged = false;
     char message[JMSG_LENGTH_MAX] = {};
     jpeg_decompress_struct cinfo = {};
     jpeg_progress_mgr progress = {};
+    // Blocks of one row of MCUs over every component: what one step of reading a scan costs at most.
+    long long blocksPerStep = 0;
+    bool countScanWork = false;
+    long long scanBlocks = 0;
     std::optional<Bitmap24> bitmap;
     std::vector<std::uint8_t> cmykRows;
 };
@@ -46,7 +56,8 @@ JpegJob& JobOf(j_common_ptr cinfo)
     std::longjmp(job.jump, 1);
 }
 
-// libjpeg goes on after damaged data with made-up pixels; such a picture is refused rather than shown.
+// libjpeg goes on after damaged data with made-up pixels; such a picture is refused, and at once, rather
+// than decoded to the end for nothing.
 void OnMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0) {
@@ -59,11 +70,8 @@ void OnMessage(j_common_ptr cinfo, int level)
     case JWRN_NOT_SEQUENTIAL:
     case JWRN_HUFF_BAD_CODE: {
         JpegJob& job = JobOf(cinfo);
-        if (!job.damaged) {
-            job.damaged = true;
-            (*cinfo->err->format_message)(cinfo, job.message);
-        }
-        break;
+        (*cinfo->err->format_message)(cinfo, job.message);
+        std::longjmp(job.jump, 1);
     }
     default:
         break;
@@ -72,10 +80,21 @@ void OnMessage(j_common_ptr cinfo, int level)
 
 void OnProgress(j_common_ptr cinfo)
 {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
-        JpegJob& job = JobOf(cinfo);
+    if (!cinfo->is_decompressor) {
+        return;
+    }
+    JpegJob& job = JobOf(cinfo);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
         std::snprintf(job.message, sizeof job.message, "JPEG file has more than %d scans", kMaxScans);
         std::longjmp(job.jump, 1);
+    }
+    // While the scans are read, each call comes before one more row of MCUs of the current scan.
+    if (job.countScanWork) {
+        job.scanBlocks += job.blocksPerStep;
+        if (job.scanBlocks > kMaxScanBlocks) {
+            std::snprintf(job.message, sizeof job.message, "JPEG scans need more work than any picture");
+            std::longjmp(job.jump, 1);
+        }
     }
 }
 
@@ -111,10 +130,14 @@ bool RunDecode(JpegJob& job, Bytes data, JpegPerformance performance)
     jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(cinfo, TRUE);
 
-    if (static_cast<long long>(cinfo->image_width) * cinfo->image_height > Bitmap24::kMaxPixels) {
+    if (static_cast<long long>(cinfo->image_width) * cinfo->image_height > kMaxPicturePixels) {
         std::snprintf(job.message, sizeof job.message, "JPEG picture is too large");
         jpeg_destroy_decompress(cinfo);
         return false;
+    }
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        job.blocksPerStep +=
+            static_cast<long long>(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].v_samp_factor;
     }
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -127,7 +150,10 @@ bool RunDecode(JpegJob& job, Bytes data, JpegPerformance performance)
         cinfo->do_fancy_upsampling = TRUE;
         cinfo->do_block_smoothing = TRUE;
     }
+    // A file of several scans reads all of them here, before the first row comes out.
+    job.countScanWork = true;
     jpeg_start_decompress(cinfo);
+    job.countScanWork = false;
 
     const auto width = static_cast<int>(cinfo->output_width);
     const auto height = static_cast<int>(cinfo->output_height);
@@ -166,7 +192,7 @@ bool RunDecode(JpegJob& job, Bytes data, JpegPerformance performance)
     }
     jpeg_finish_decompress(cinfo);
     jpeg_destroy_decompress(cinfo);
-    return !job.damaged;
+    return true;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/bmp_file.h"
 #include "core/file_io.h"
+#include "core/picture_budget.h"
 #include "core/text.h"
 
 #include <cstring>
@@ -10,9 +11,6 @@
 namespace core {
 
 namespace {
-
-// A 32-bit BMP at the largest picture size, with room for its headers; anything longer is not a picture.
-constexpr std::int64_t kMaxPictureFileBytes = Bitmap24::kMaxPixels * 4 + 64 * 1024;
 
 std::optional<Bitmap24> Load(const std::filesystem::path& path, int maxWidth, int maxHeight,
                              JpegPerformance performance)

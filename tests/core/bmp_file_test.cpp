@@ -1,4 +1,5 @@
 #include "picture_fixtures.h"
+#include "tests/support/allocation_counter.h"
 
 #include "core/bmp_file.h"
 
@@ -724,6 +725,55 @@ TEST(BmpSuite, BadAndQuestionableFilesAreRefusedOrSurvived)
                 ASSERT_TRUE(picture.has_value());
                 static_cast<void>(core::ScanMaskRuns(*bmp, kWhite));
             }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Run-length files whose few bytes declare a large picture.
+
+TEST(BmpBudget, RunLengthFilesCostNoMoreThanThePictureBudget)
+{
+    const struct
+    {
+        const char* what;
+        int size;
+        bool readable;
+        long long maxBytes;
+    } cases[] = {
+        // 16.5 KB declaring 8192 x 8192: refused from the header.
+        {"larger than any picture", 8192, false, 256 * 1024},
+        // The largest picture allowed: one index byte per pixel, then the 24-bit picture.
+        {"the largest picture", 2048, true, 24 * 1024 * 1024},
+    };
+    for (const auto& c : cases) {
+        BmpSpec spec;
+        spec.width = c.size;
+        spec.height = c.size;
+        spec.bits = 8;
+        spec.compression = 1;
+        spec.palette = GreyRamp(16);
+        spec.coloursUsed = 16;
+        for (int row = 0; row < c.size; ++row) { // each row one run of index 3, cut at the right edge
+            spec.pixels.insert(spec.pixels.end(), {255, 3, 0, 0});
+        }
+        spec.pixels.insert(spec.pixels.end(), {0, 1});
+        std::vector<std::uint8_t> file = BuildBmp(spec);
+        std::string why;
+        const allocation_counter::PeakWatch watch;
+        std::optional<core::Bitmap24> picture;
+        if (std::optional<BmpFile> bmp = BmpFile::Parse(std::move(file), &why)) {
+            picture = bmp->ToBitmap24();
+        }
+        if (allocation_counter::kCounting) {
+            EXPECT_LT(watch.PeakBytes(), c.maxBytes) << c.what;
+        }
+        EXPECT_EQ(picture.has_value(), c.readable) << c.what << ": " << why;
+        if (picture) {
+            EXPECT_EQ(picture->PixelAt(254, c.size - 1), GreyRamp(16)[3]);
+            EXPECT_EQ(picture->PixelAt(255, 0), 0u);
+        } else {
+            EXPECT_EQ(why, "BMP picture is too large");
         }
     }
 }
