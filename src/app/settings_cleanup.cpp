@@ -1,5 +1,6 @@
 #include "app/settings_cleanup.h"
 
+#include "core/file_io.h"
 #include "core/language.h"
 #include "core/light_sync.h"
 
@@ -16,13 +17,16 @@ void DeleteAllSettings(const std::filesystem::path& configFolder, const ModelReg
         "customDefineColor.txt",
         "macro.lum",
     };
-    std::error_code error;
+    // Only files directly inside the configuration folder go; without one (empty or relative) nothing does.
     for (const auto& file : files) {
-        std::filesystem::remove(configFolder / file, error);
+        core::RemoveFileInFolder(configFolder, file);
     }
     models.ForEach([](int, device::TClassDevice& model) { model.DeleteSettingsFiles(); });
     // remove() takes a folder only when it is empty, which is what is wanted here.
-    std::filesystem::remove(configFolder, error);
+    std::error_code error;
+    if (configFolder.is_absolute()) {
+        std::filesystem::remove(configFolder, error);
+    }
 }
 
 } // namespace app

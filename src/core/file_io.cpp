@@ -1,71 +1,209 @@
 #include "core/file_io.h"
 
-#include <fstream>
+#include "core/log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <set>
+#include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace core {
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path)
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files found unreadable in this run: each is reported once and never written over.
+struct UnreadableFiles
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> data;
-    // Read straight into place when the size is known: chunk by chunk took twice as long for a large picture.
-    const std::int64_t size = FileSize(path);
-    if (size > 0) {
-        data.resize(static_cast<std::size_t>(size));
-        in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
-        data.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        data.insert(data.end(), buffer, buffer + in.gcount());
-    }
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return data;
+    std::mutex mutex;
+    std::set<fs::path> paths;
+};
+
+UnreadableFiles& Unreadable()
+{
+    static UnreadableFiles files;
+    return files;
 }
 
-bool WriteFileAtomic(const std::filesystem::path& path, Bytes data)
+FileRead MarkUnreadable(const fs::path& path, const std::string& reason)
 {
-    std::error_code error;
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::random_device random;
-    const std::filesystem::path temp =
-        folder / (path.filename().string() + ".tmp" + std::to_string(random() & 0xFFFFFF));
+    UnreadableFiles& files = Unreadable();
+    bool first = false;
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, error);
-            return false;
-        }
+        std::lock_guard lock(files.mutex);
+        first = files.paths.insert(path.lexically_normal()).second;
     }
-    std::filesystem::rename(temp, path, error);
-    if (error) {
-        std::filesystem::remove(temp, error);
-        return false;
+    if (first) {
+        Log(LogCategory::User,
+            "cannot read " + path.string() + " (" + reason + "); it is left as it is and nothing is written over it");
+    }
+    return {FileStatus::Unreadable, {}};
+}
+
+bool IsMarkedUnreadable(const fs::path& path)
+{
+    UnreadableFiles& files = Unreadable();
+    std::lock_guard lock(files.mutex);
+    return files.paths.count(path.lexically_normal()) != 0;
+}
+
+bool WriteAll(int fd, Bytes data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t written = ::write(fd, data.data() + done, data.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
     }
     return true;
 }
 
-std::int64_t FileSize(const std::filesystem::path& path)
+// A rename is on disk only once the folder holding it is; a file system that cannot flush a folder says so
+// with EINVAL and has nothing to flush.
+bool SyncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    return ::close(fd) == 0 && synced;
+}
+
+} // namespace
+
+FileRead ReadFile(const fs::path& path, std::uint64_t maxSize)
+{
+    if (!path.is_absolute()) {
+        return {};
+    }
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        return {};
+    }
+    if (error) {
+        return MarkUnreadable(path, error.message());
+    }
+    if (status.type() != fs::file_type::regular) {
+        return MarkUnreadable(path, status.type() == fs::file_type::directory ? "a folder is in its place"
+                                                                              : "not a regular file");
+    }
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) {
+        return MarkUnreadable(path, error.message());
+    }
+    if (size > maxSize) {
+        return {FileStatus::TooLarge, {}};
+    }
+    // Non-blocking, so that a pipe put in the file's place since the check cannot hold the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return MarkUnreadable(path, std::strerror(errno));
+    }
+    // One more byte than allowed tells a file that grew past the limit since it was measured.
+    const std::uint64_t cap = maxSize < std::numeric_limits<std::uint64_t>::max() ? maxSize + 1 : maxSize;
+    FileRead result{FileStatus::Read, {}};
+    // Read straight into place when the size is known: chunk by chunk took twice as long for a large picture.
+    result.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, cap)));
+    std::size_t done = 0;
+    int readError = 0;
+    for (;;) {
+        if (done == result.bytes.size()) {
+            if (done >= cap) {
+                break;
+            }
+            result.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(done * 2, cap)));
+        }
+        const ssize_t got = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            readError = errno;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (readError != 0) {
+        return MarkUnreadable(path, std::strerror(readError));
+    }
+    if (done > maxSize) {
+        return {FileStatus::TooLarge, {}};
+    }
+    result.bytes.resize(done);
+    return result;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path)
+{
+    FileRead file = ReadFile(path);
+    if (file.status != FileStatus::Read) {
+        return std::nullopt;
+    }
+    return std::move(file.bytes);
+}
+
+bool WriteFileAtomic(const fs::path& path, Bytes data)
+{
+    if (!path.is_absolute() || !path.has_filename() || IsMarkedUnreadable(path)) {
+        return false;
+    }
+    const fs::path folder = path.parent_path();
+    std::random_device random;
+    const fs::path temp = folder / (path.filename().string() + ".tmp" + std::to_string(random() & 0xFFFFFF));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        std::error_code error;
+        fs::remove(temp, error);
+        return false;
+    }
+    return SyncFolder(folder);
+}
+
+bool RemoveFileInFolder(const fs::path& folder, const fs::path& name)
+{
+    if (folder.empty() || !folder.is_absolute() || name.empty() || name != name.filename() || name == "." ||
+        name == "..") {
+        return false;
+    }
+    const fs::path path = folder / name;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error || status.type() == fs::file_type::directory) {
+        return false;
+    }
+    return fs::remove(path, error);
+}
+
+std::int64_t FileSize(const fs::path& path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!fs::is_regular_file(path, error)) {
         return -1;
     }
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = fs::file_size(path, error);
     return error ? -1 : static_cast<std::int64_t>(size);
 }
 

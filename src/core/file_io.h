@@ -4,17 +4,45 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <vector>
 
 namespace core {
 
-// Reads a whole file; empty optional when it cannot be opened or read.
+// What reading a file found. Only a missing file may be replaced by a new one: a file that is there but
+// cannot be read (no permission, an I/O error, a folder in its place) may hold what the user wants back, so
+// the program says so once, works from memory and never writes over it in this run.
+enum class FileStatus
+{
+    Read,
+    Missing,
+    Unreadable,
+    TooLarge, // there, but longer than the reader takes; not read at all
+};
+
+struct FileRead
+{
+    FileStatus status = FileStatus::Missing;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Reads a whole file of at most maxSize bytes. The program keeps its files at absolute paths only: a
+// relative path counts as missing.
+FileRead ReadFile(const std::filesystem::path& path, std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max());
+
+// The bytes of a file ReadFile reads; empty optional for any other status.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path);
 
-// Every file the program writes goes to a temporary file in the same folder first and is renamed over
-// the old one, so a crash or a full disk never leaves a half-written file behind.
+// Every file the program writes goes to a temporary file in the same folder, which is flushed to disk
+// (each write and the close checked), then renamed over the old one, and the folder is flushed, so a crash
+// or a full disk never leaves a half-written file behind. False, writing nothing, for a relative path and
+// for a file that was found unreadable in this run.
 [[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, Bytes data);
+
+// Removes the file (or link) called name directly inside folder. Nothing is removed when the folder is
+// empty or relative, when name is more than one plain file name, or when the entry is a folder.
+bool RemoveFileInFolder(const std::filesystem::path& folder, const std::filesystem::path& name);
 
 // Size in bytes of a file, -1 when it does not exist or is not a regular file.
 std::int64_t FileSize(const std::filesystem::path& path);

@@ -1,5 +1,7 @@
 #include "core/folders.h"
 
+#include "core/log.h"
+
 #include <cstdlib>
 #include <system_error>
 #include <unistd.h>
@@ -78,7 +80,8 @@ std::filesystem::path ConfigFolderFor(const std::filesystem::path& programFolder
 std::filesystem::path ConfigFolder()
 {
     const std::filesystem::path program = ProgramFolder();
-    return ConfigFolderFor(program, IsPortableCopy(program), Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+    return UsableConfigFolder(
+        ConfigFolderFor(program, IsPortableCopy(program), Environment("XDG_CONFIG_HOME"), Environment("HOME")));
 }
 
 bool IsPortableCopy(const std::filesystem::path& programFolder)
@@ -86,6 +89,16 @@ bool IsPortableCopy(const std::filesystem::path& programFolder)
     std::error_code error;
     return !programFolder.empty() && std::filesystem::is_directory(programFolder / "skins", error) &&
            IsFolderWritable(programFolder);
+}
+
+std::filesystem::path UsableConfigFolder(const std::filesystem::path& folder)
+{
+    if (folder.empty() || !folder.is_absolute()) {
+        Log(LogCategory::User, "no folder for the settings: this is no portable copy and neither "
+                               "XDG_CONFIG_HOME nor HOME is an absolute path; nothing is saved in this run");
+        return {};
+    }
+    return folder;
 }
 
 bool IsFolderWritable(const std::filesystem::path& folder)

@@ -25,11 +25,17 @@ std::filesystem::path SkinsFolder();
 // "$XDG_CONFIG_HOME/fenwarde/" (only an absolute XDG_CONFIG_HOME counts), else "$HOME/.config/fenwarde/".
 std::filesystem::path ConfigFolderFor(const std::filesystem::path& programFolder, bool portableCopy,
                                       std::string_view xdgConfigHome, std::string_view home);
+// ConfigFolderFor with this program's folder and environment, through UsableConfigFolder.
 std::filesystem::path ConfigFolder();
 
 // A portable copy (or a build tree) has its skins beside it and may write beside itself. An installed
 // program never writes settings into its program folder, even when it could (run as root from /usr/bin).
 bool IsPortableCopy(const std::filesystem::path& programFolder);
+
+// The folder the rules gave when it is absolute. Empty, after telling the user, when they gave none (or a
+// relative one): the program then runs without saving anything, since files are written at absolute paths
+// only.
+std::filesystem::path UsableConfigFolder(const std::filesystem::path& folder);
 
 // True when files can be created in the folder by this process.
 bool IsFolderWritable(const std::filesystem::path& folder);

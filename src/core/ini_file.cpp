@@ -3,20 +3,22 @@
 #include "core/file_io.h"
 #include "core/text.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <system_error>
 
 namespace core {
 
 namespace {
 
 constexpr std::string_view kSpaces = " \t\v\f\r";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kTooLarge = "INI file larger than 1 MiB: no description or settings file comes near it";
 
 std::string_view Trim(std::string_view text)
 {
     const auto first = text.find_first_not_of(kSpaces);
     if (first == std::string_view::npos) {
-        return {};
+        return text.substr(0, 0);
     }
     const auto last = text.find_last_not_of(kSpaces);
     return text.substr(first, last - first + 1);
@@ -85,67 +87,102 @@ std::optional<int> ParseIniInt(std::string_view text, bool hex)
     return static_cast<int>(value);
 }
 
-IniDocument IniDocument::Parse(std::string_view text)
+std::optional<IniDocument::Line> IniDocument::ParseLine(std::string_view text, std::size_t begin, std::size_t end)
 {
-    IniDocument document;
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        document.byteOrderMark_ = true;
-        text.remove_prefix(3);
+    const std::string_view trimmed = Trim(text.substr(begin, end - begin));
+    auto offset = [&](std::string_view part) { return static_cast<std::uint32_t>(part.data() - text.data()); };
+    Line line;
+    line.begin = static_cast<std::uint32_t>(begin);
+    line.end = static_cast<std::uint32_t>(end);
+    std::string_view name;
+    std::string_view value = trimmed.substr(0, 0);
+    if (trimmed.starts_with('[')) {
+        const auto close = trimmed.find(']');
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        line.kind = LineKind::Section;
+        name = Trim(trimmed.substr(1, close - 1));
+    } else {
+        const auto equals = trimmed.find('=');
+        if (trimmed.starts_with(';') || equals == std::string_view::npos) {
+            return std::nullopt;
+        }
+        name = Trim(trimmed.substr(0, equals));
+        if (name.empty()) {
+            return std::nullopt;
+        }
+        line.kind = LineKind::Key;
+        value = Unquote(Trim(trimmed.substr(equals + 1)));
     }
-    const auto firstBreak = text.find('\n');
-    if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') {
-        document.lineEnd_ = "\r\n";
-    }
+    line.name = offset(name);
+    line.nameSize = static_cast<std::uint32_t>(name.size());
+    line.value = offset(value);
+    line.valueSize = static_cast<std::uint32_t>(value.size());
+    return line;
+}
+
+void IniDocument::Reindex()
+{
+    lines_.clear();
+    const std::string_view text = text_;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        auto end = text.find('\n', pos);
-        Line line;
-        if (end == std::string_view::npos) {
-            line.text = std::string(text.substr(pos));
-            pos = text.size();
-        } else {
-            std::size_t contentEnd = end;
-            if (contentEnd > pos && text[contentEnd - 1] == '\r') {
-                --contentEnd;
-            }
-            line.text = std::string(text.substr(pos, contentEnd - pos));
-            line.ending = std::string(text.substr(contentEnd, end + 1 - contentEnd));
-            pos = end + 1;
+        const auto lineBreak = text.find('\n', pos);
+        std::size_t end = lineBreak == std::string_view::npos ? text.size() : lineBreak;
+        if (lineBreak != std::string_view::npos && end > pos && text[end - 1] == '\r') {
+            --end;
         }
-        const std::string_view trimmed = Trim(line.text);
-        if (trimmed.starts_with('[')) {
-            const auto close = trimmed.find(']');
-            if (close != std::string_view::npos) {
-                line.kind = LineKind::Section;
-                line.name = std::string(Trim(trimmed.substr(1, close - 1)));
-            }
-        } else if (!trimmed.starts_with(';')) {
-            const auto equals = trimmed.find('=');
-            if (equals != std::string_view::npos) {
-                const std::string_view key = Trim(trimmed.substr(0, equals));
-                if (!key.empty()) {
-                    line.kind = LineKind::Key;
-                    line.name = std::string(key);
-                    line.value = std::string(Unquote(Trim(trimmed.substr(equals + 1))));
-                }
-            }
+        if (const std::optional<Line> line = ParseLine(text, pos, end)) {
+            lines_.push_back(*line);
         }
-        document.lines_.push_back(std::move(line));
+        pos = lineBreak == std::string_view::npos ? text.size() : lineBreak + 1;
     }
+}
+
+std::optional<IniDocument> IniDocument::Parse(std::string text, std::string* why)
+{
+    if (text.size() > kMaxFileSize) {
+        if (why != nullptr) {
+            *why = kTooLarge;
+        }
+        return std::nullopt;
+    }
+    IniDocument document;
+    if (text.starts_with(kByteOrderMark)) {
+        document.byteOrderMark_ = true;
+        text.erase(0, kByteOrderMark.size());
+    }
+    const auto firstBreak = text.find('\n');
+    if (firstBreak != std::string::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') {
+        document.lineEnd_ = "\r\n";
+    }
+    document.text_ = std::move(text);
+    document.Reindex();
     return document;
 }
 
-std::optional<IniDocument> IniDocument::Load(const std::filesystem::path& file)
+std::optional<IniDocument> IniDocument::Load(const std::filesystem::path& file, std::string* why)
 {
-    const std::int64_t size = FileSize(file);
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize) {
-        return std::nullopt;
+    FileRead read = ReadFile(file, kMaxFileSize);
+    const char* reason = nullptr;
+    switch (read.status) {
+    case FileStatus::Read:
+        return Parse(std::string(read.bytes.begin(), read.bytes.end()), why);
+    case FileStatus::Missing:
+        reason = "no such file";
+        break;
+    case FileStatus::TooLarge:
+        reason = kTooLarge;
+        break;
+    case FileStatus::Unreadable:
+        reason = "cannot read the file";
+        break;
     }
-    const auto data = ReadWholeFile(file);
-    if (!data || data->size() > kMaxFileSize) {
-        return std::nullopt;
+    if (why != nullptr) {
+        *why = reason;
     }
-    return Parse(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    return std::nullopt;
 }
 
 std::size_t IniDocument::FindSection(std::string_view section) const
@@ -155,7 +192,7 @@ std::size_t IniDocument::FindSection(std::string_view section) const
         return lines_.size();
     }
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind == LineKind::Section && EqualsNoCase(lines_[i].name, section)) {
+        if (lines_[i].kind == LineKind::Section && EqualsNoCase(Name(lines_[i]), section)) {
             return i;
         }
     }
@@ -180,8 +217,8 @@ std::optional<std::string> IniDocument::Value(std::string_view section, std::str
     }
     const std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
-        if (lines_[i].kind == LineKind::Key && EqualsNoCase(lines_[i].name, key)) {
-            return lines_[i].value;
+        if (EqualsNoCase(Name(lines_[i]), key)) {
+            return std::string(ValueOf(lines_[i]));
         }
     }
     return std::nullopt;
@@ -196,9 +233,7 @@ std::vector<IniEntry> IniDocument::Entries(std::string_view section) const
     }
     const std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
-        if (lines_[i].kind == LineKind::Key) {
-            entries.push_back({lines_[i].name, lines_[i].value});
-        }
+        entries.push_back({std::string(Name(lines_[i])), std::string(ValueOf(lines_[i]))});
     }
     return entries;
 }
@@ -207,15 +242,16 @@ std::vector<std::string> IniDocument::Sections() const
 {
     std::vector<std::string> names;
     for (const Line& line : lines_) {
-        if (line.kind != LineKind::Section || line.name.empty()) {
+        const std::string_view name = Name(line);
+        if (line.kind != LineKind::Section || name.empty()) {
             continue;
         }
         bool seen = false;
-        for (const std::string& name : names) {
-            seen = seen || EqualsNoCase(name, line.name);
+        for (const std::string& known : names) {
+            seen = seen || EqualsNoCase(known, name);
         }
         if (!seen) {
-            names.push_back(line.name);
+            names.emplace_back(name);
         }
     }
     return names;
@@ -237,63 +273,59 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
         return false;
     }
 
-    auto makeKeyLine = [&](std::string_view indent, std::string_view name) {
-        Line line;
-        line.text = std::string(indent) + std::string(name) + "=" + std::string(value);
-        line.kind = LineKind::Key;
-        line.name = std::string(name);
-        line.value = std::string(Unquote(Trim(value)));
-        line.ending = lineEnd_;
-        return line;
-    };
-    // The line before an insertion point at the end of the file may have had no line break.
-    auto insertAt = [&](std::size_t index, Line line) {
-        if (index > 0 && lines_[index - 1].ending.empty()) {
-            lines_[index - 1].ending = lineEnd_;
-        }
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
-    };
-
+    // What goes in at text position at, replacing length bytes; a line added at the very end of a file
+    // whose last line had no line break first gets one.
+    std::size_t at = text_.size();
+    std::size_t length = 0;
+    std::string replacement;
     const std::size_t header = FindSection(section);
     if (header == lines_.size()) {
-        Line headerLine;
-        headerLine.text = "[" + std::string(section) + "]";
-        headerLine.kind = LineKind::Section;
-        headerLine.name = std::string(section);
-        headerLine.ending = lineEnd_;
-        insertAt(lines_.size(), std::move(headerLine));
-        insertAt(lines_.size(), makeKeyLine({}, key));
-        return true;
-    }
-
-    // A new key goes after the section's last line that is not blank, so blank lines between sections stay.
-    const std::size_t end = SectionEnd(header);
-    std::size_t after = header + 1;
-    for (std::size_t i = header + 1; i < end; ++i) {
-        if (!Trim(lines_[i].text).empty()) {
-            after = i + 1;
+        replacement =
+            "[" + std::string(section) + "]" + lineEnd_ + std::string(key) + "=" + std::string(value) + lineEnd_;
+    } else {
+        const std::size_t end = SectionEnd(header);
+        for (std::size_t i = header + 1; i < end && length == 0; ++i) {
+            if (EqualsNoCase(Name(lines_[i]), key)) {
+                const std::string_view line =
+                    std::string_view(text_).substr(lines_[i].begin, lines_[i].end - lines_[i].begin);
+                const std::string_view indent = line.substr(0, line.find_first_not_of(kSpaces));
+                at = lines_[i].begin;
+                length = line.size();
+                replacement = std::string(indent) + std::string(Name(lines_[i])) + "=" + std::string(value);
+            }
         }
-        if (lines_[i].kind == LineKind::Key && EqualsNoCase(lines_[i].name, key)) {
-            const std::string& text = lines_[i].text;
-            const std::string indent = text.substr(0, text.find_first_not_of(kSpaces));
-            Line replaced = makeKeyLine(indent, lines_[i].name);
-            replaced.ending = lines_[i].ending;
-            lines_[i] = std::move(replaced);
-            return true;
+        if (length == 0) {
+            // A new key goes after the section's last line that is not blank, so blank lines between
+            // sections stay.
+            const std::size_t sectionEnd = end < lines_.size() ? lines_[end].begin : text_.size();
+            std::size_t pos = std::min(text_.find('\n', lines_[header].end), text_.size());
+            pos = pos < text_.size() ? pos + 1 : pos;
+            at = pos;
+            while (pos < sectionEnd) {
+                const std::size_t lineBreak = std::min(text_.find('\n', pos), text_.size());
+                const std::size_t next = lineBreak < text_.size() ? lineBreak + 1 : lineBreak;
+                if (!Trim(std::string_view(text_).substr(pos, lineBreak - pos)).empty()) {
+                    at = next;
+                }
+                pos = next;
+            }
+            replacement = std::string(key) + "=" + std::string(value) + lineEnd_;
         }
     }
-    insertAt(after, makeKeyLine({}, key));
+    if (at == text_.size() && length == 0 && !text_.empty() && text_.back() != '\n') {
+        replacement.insert(0, lineEnd_);
+    }
+    if (text_.size() - length + replacement.size() > kMaxFileSize) {
+        return false;
+    }
+    text_.replace(at, length, replacement);
+    Reindex();
     return true;
 }
 
 std::string IniDocument::Text() const
 {
-    std::string text = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
-    for (const Line& line : lines_) {
-        text += line.text;
-        text += line.ending;
-    }
-    return text;
+    return byteOrderMark_ ? std::string(kByteOrderMark) + text_ : text_;
 }
 
 bool IniDocument::Save(const std::filesystem::path& file) const
@@ -315,25 +347,25 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
 bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                     std::string_view value)
 {
-    std::error_code error;
-    IniDocument document;
-    const bool exists = std::filesystem::exists(file, error);
-    if (exists) {
-        // A file that is there but cannot be read is never replaced by one holding only this key.
-        auto loaded = IniDocument::Load(file);
-        if (!loaded) {
-            return false;
-        }
-        document = std::move(*loaded);
-    }
-    const std::string before = document.Text();
-    if (!document.SetValue(section, key, value)) {
+    // Only a missing file is made anew: one that is there but cannot be read, or is too long to be ours, is
+    // never replaced by one holding only this key.
+    const FileRead read = ReadFile(file, IniDocument::kMaxFileSize);
+    if (read.status != FileStatus::Read && read.status != FileStatus::Missing) {
         return false;
     }
-    if (exists && document.Text() == before) {
+    const bool exists = read.status == FileStatus::Read;
+    std::optional<IniDocument> document = IniDocument::Parse(std::string(read.bytes.begin(), read.bytes.end()));
+    if (!document) {
+        return false;
+    }
+    const std::string before = document->Text();
+    if (!document->SetValue(section, key, value)) {
+        return false;
+    }
+    if (exists && document->Text() == before) {
         return true;
     }
-    return document.Save(file);
+    return document->Save(file);
 }
 
 bool WriteIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key, int value, bool hex)

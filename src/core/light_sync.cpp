@@ -81,15 +81,16 @@ bool WriteLightSyncFile(const std::filesystem::path& path, const LightSyncRecord
 LightSyncRecord LoadLightSyncFile(const std::filesystem::path& path)
 {
     // A file far larger than the record is not read whole: its length alone makes it invalid.
-    if (FileSize(path) == static_cast<std::int64_t>(kLightSyncFileSize)) {
-        if (const auto bytes = ReadWholeFile(path)) {
-            if (auto record = ParseLightSyncFile(*bytes)) {
-                return *record;
-            }
+    const FileRead file = ReadFile(path, kLightSyncFileSize);
+    if (file.status == FileStatus::Read) {
+        if (auto record = ParseLightSyncFile(file.bytes)) {
+            return *record;
         }
     }
     const LightSyncRecord fresh;
-    [[maybe_unused]] const bool written = WriteLightSyncFile(path, fresh);
+    if (file.status != FileStatus::Unreadable) {
+        [[maybe_unused]] const bool written = WriteLightSyncFile(path, fresh);
+    }
     return fresh;
 }
 

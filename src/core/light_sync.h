@@ -85,7 +85,8 @@ std::optional<LightSyncRecord> ParseLightSyncFile(Bytes bytes);
 [[nodiscard]] bool WriteLightSyncFile(const std::filesystem::path& path, const LightSyncRecord& record);
 
 // The record of the file; a missing or damaged file is replaced by the default record, which is
-// written back (a failed write is not reported: the record in memory still holds).
+// written back (a failed write is not reported: the record in memory still holds). A file that is there
+// but cannot be read gives the default record and is left as it is.
 LightSyncRecord LoadLightSyncFile(const std::filesystem::path& path);
 
 } // namespace core

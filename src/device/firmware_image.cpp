@@ -52,19 +52,21 @@ bool HasFirmwareFileExtension(std::string_view path)
 HexFileLoad LoadFirmwareFromHexFile(const std::filesystem::path& path)
 {
     HexFileLoad load;
-    // A device node or a pipe is never a firmware file and could be read forever.
-    if (!HasFirmwareFileExtension(path.native()) || core::FileSize(path) < 0) {
+    if (!HasFirmwareFileExtension(path.native())) {
         load.fileProblem = true;
         return load;
     }
-    const std::optional<std::vector<std::uint8_t>> text = core::ReadWholeFile(path);
-    if (!text) {
+    // Only a regular file is read (a device node or a pipe could be read forever), and one far longer
+    // than any image is refused before it is read.
+    const core::FileRead file = core::ReadFile(path, kMaxHexFileSize);
+    if (file.status != core::FileStatus::Read) {
         load.fileProblem = true;
+        load.tooLarge = file.status == core::FileStatus::TooLarge;
         return load;
     }
     FirmwareImage image;
-    load.parse = ParseIntelHex(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), image.bytes,
-                               kFirmwareFillByte);
+    load.parse = ParseIntelHex(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
+                               image.bytes, kFirmwareFillByte);
     if (load.parse.Ok()) {
         image.sum = FirmwareImageSum(image.bytes);
         load.image = std::move(image);

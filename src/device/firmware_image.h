@@ -34,11 +34,15 @@ std::optional<FirmwareImage> LoadFirmwareFromMemory(core::Bytes data);
 // Only paths whose last three characters are exactly "hex" or "HEX" are firmware files.
 bool HasFirmwareFileExtension(std::string_view path);
 
+// A 64 KB image written as Intel HEX takes about 180 KB; a longer file is refused before it is read.
+constexpr std::uint64_t kMaxHexFileSize = 4 * 1024 * 1024;
+
 struct HexFileLoad
 {
     std::optional<FirmwareImage> image;
     HexParseResult parse;     // why the text was refused
-    bool fileProblem = false; // wrong extension, or the file could not be read
+    bool fileProblem = false; // wrong extension, longer than kMaxHexFileSize, or the file could not be read
+    bool tooLarge = false;    // longer than kMaxHexFileSize
 };
 
 // Reads an Intel HEX file into an image filled with 0xFF.

@@ -76,15 +76,17 @@ std::vector<std::string> MacroStore::Names() const
 bool MacroStore::LoadMacroStore(bool forList)
 {
     std::optional<MacroStoreImage> image;
-    // Anything but the exact length is damaged; no need to read a file of the wrong size at all.
-    if (core::FileSize(file_) == static_cast<std::int64_t>(store_file::kSize)) {
-        if (const std::optional<std::vector<std::uint8_t>> data = core::ReadWholeFile(file_)) {
-            image = ParseMacroStore(*data);
-        }
+    // Anything but the exact length is damaged; no need to read a longer file at all.
+    const core::FileRead file = core::ReadFile(file_, store_file::kSize);
+    if (file.status == core::FileStatus::Read) {
+        image = ParseMacroStore(file.bytes);
     }
     if (!image) {
         image_ = MacroStoreImage{};
-        (void)SaveMacroStore();
+        // A store that is there but cannot be read is left as it is; the empty one lives in memory only.
+        if (file.status != core::FileStatus::Unreadable) {
+            (void)SaveMacroStore();
+        }
         return false;
     }
     image_ = *image;

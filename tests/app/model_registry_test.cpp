@@ -274,4 +274,19 @@ TEST_F(LightSyncControlTest, DeleteAllSettingsRemovesTheFilesAndTheEmptyFolder)
     EXPECT_TRUE(fs::exists(folder_ / "notes.txt"));
 }
 
+TEST_F(LightSyncControlTest, DeleteAllSettingsWithoutAConfigurationFolderDeletesNothing)
+{
+    // Without a folder the names must not be taken from the current folder.
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / "macro.lum") << "x";
+    std::ofstream(folder_ / "config_main.ini") << "x";
+    const fs::path before = fs::current_path();
+    fs::current_path(folder_);
+    app::DeleteAllSettings(fs::path(), models_);
+    app::DeleteAllSettings(fs::path("."), models_);
+    fs::current_path(before);
+    EXPECT_TRUE(fs::exists(folder_ / "macro.lum"));
+    EXPECT_TRUE(fs::exists(folder_ / "config_main.ini"));
+}
+
 } // namespace

@@ -1,10 +1,14 @@
 #include "core/file_io.h"
+#include "core/log.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,6 +102,131 @@ TEST_F(FileIoTest, ReadsAndMeasuresFiles)
     EXPECT_FALSE(core::ReadWholeFile(folder_ / "missing").has_value());
     EXPECT_EQ(core::FileSize(folder_ / "missing"), -1);
     EXPECT_EQ(core::FileSize(folder_), -1);
+}
+
+TEST_F(FileIoTest, ReadTellsAMissingFileFromOneThatIsThereButUnreadable)
+{
+    const fs::path file = folder_ / "data.bin";
+    ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("abc")));
+    fs::create_directory(folder_ / "folder");
+    const struct
+    {
+        const char* what;
+        fs::path path;
+        std::uint64_t maxSize;
+        core::FileStatus status;
+    } cases[] = {
+        {"a file", file, 100, core::FileStatus::Read},
+        {"a file of exactly the largest size", file, 3, core::FileStatus::Read},
+        {"a longer file is not read", file, 2, core::FileStatus::TooLarge},
+        {"nothing there", folder_ / "missing", 100, core::FileStatus::Missing},
+        {"no folder there", folder_ / "missing" / "data.bin", 100, core::FileStatus::Missing},
+        {"a relative path", fs::path("data.bin"), 100, core::FileStatus::Missing},
+        {"a folder in the file's place", folder_ / "folder", 100, core::FileStatus::Unreadable},
+        {"a device", fs::path("/dev/null"), 100, core::FileStatus::Unreadable},
+    };
+    for (const auto& c : cases) {
+        const core::FileRead read = core::ReadFile(c.path, c.maxSize);
+        EXPECT_EQ(read.status, c.status) << c.what;
+        EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), c.status == core::FileStatus::Read ? "abc" : "")
+            << c.what;
+    }
+}
+
+TEST_F(FileIoTest, AFileWithoutReadPermissionIsUnreadable)
+{
+    const fs::path file = folder_ / "data.bin";
+    ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("abc")));
+    fs::permissions(file, fs::perms::none);
+    if (::access(file.c_str(), R_OK) == 0) {
+        GTEST_SKIP() << "this user may read files without read permission (root)";
+    }
+    EXPECT_EQ(core::ReadFile(file).status, core::FileStatus::Unreadable);
+    EXPECT_FALSE(core::WriteFileAtomic(file, AsBytes("defaults")));
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_EQ(Content(file), "abc");
+}
+
+TEST_F(FileIoTest, AnUnreadableFileIsToldOnceAndNeverWrittenOverInThisRun)
+{
+    std::vector<std::string> told;
+    const core::LogSink previous = core::SetLogSink([&told](core::LogCategory category, std::string_view message) {
+        if (category == core::LogCategory::User) {
+            told.emplace_back(message);
+        }
+    });
+    // A folder in the file's place cannot be read, whoever runs the test.
+    const fs::path file = folder_ / "macro.lum";
+    fs::create_directory(file);
+    EXPECT_EQ(core::ReadFile(file).status, core::FileStatus::Unreadable);
+    EXPECT_FALSE(core::ReadWholeFile(file).has_value());
+    core::SetLogSink(previous);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(file.string()), std::string::npos) << told[0];
+
+    // Even once the obstacle is gone, whatever the user had there is not replaced by this run.
+    fs::remove(file);
+    EXPECT_FALSE(core::WriteFileAtomic(file, AsBytes("defaults")));
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(FileIoTest, RelativePathsAreNeverWritten)
+{
+    const fs::path relative = "fw_relative_" + std::to_string(std::random_device()());
+    EXPECT_FALSE(core::WriteFileAtomic(relative, AsBytes("x")));
+    EXPECT_FALSE(fs::exists(relative));
+}
+
+// A disk that fills up: the write past the process's file size limit fails with EFBIG.
+TEST_F(FileIoTest, AWriteCutShortKeepsTheOldContent)
+{
+    const fs::path file = folder_ / "Default1.NFW";
+    ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("old content")));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, RLIM_INFINITY};
+        const bool limited = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        const bool written = core::WriteFileAtomic(file, AsBytes(std::string(4096, 'n')));
+        ::_exit(!limited ? 2 : written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the cut-short write was reported as written";
+    EXPECT_EQ(Content(file), "old content");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Default1.NFW"});
+}
+
+TEST_F(FileIoTest, RemovesOnlyFilesDirectlyInsideTheFolder)
+{
+    const fs::path inner = folder_ / "config";
+    fs::create_directories(inner / "sub");
+    std::ofstream(inner / "macro.lum") << "m";
+    std::ofstream(folder_ / "outside.ini") << "o";
+    const struct
+    {
+        const char* what;
+        fs::path folder;
+        fs::path name;
+        bool removed;
+    } cases[] = {
+        {"no folder", fs::path(), "macro.lum", false},
+        {"a relative folder", fs::path("config"), "macro.lum", false},
+        {"a name that leaves the folder", inner, "../outside.ini", false},
+        {"the parent folder", inner, "..", false},
+        {"an absolute name", inner, folder_ / "outside.ini", false},
+        {"a folder inside", inner, "sub", false},
+        {"a missing file", inner, "config_main.ini", false},
+        {"a file inside", inner, "macro.lum", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::RemoveFileInFolder(c.folder, c.name), c.removed) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(inner / "macro.lum"));
+    EXPECT_TRUE(fs::exists(inner / "sub"));
+    EXPECT_TRUE(fs::exists(folder_ / "outside.ini"));
 }
 
 } // namespace

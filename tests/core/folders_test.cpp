@@ -1,4 +1,5 @@
 #include "core/folders.h"
+#include "core/log.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,34 @@ TEST(ConfigFolder, ChoiceByPortabilityAndEnvironment)
         EXPECT_EQ(folder, fs::path(c.expected)) << c.what;
         EXPECT_TRUE(folder.empty() || EndsWithSlash(folder)) << c.what;
     }
+}
+
+TEST_F(FoldersTest, WithoutAUsableConfigurationFolderTheProgramSaysSoAndGetsNone)
+{
+    const fs::path relative = "fw-relative-config-" + std::to_string(std::random_device()());
+    std::vector<std::string> told;
+    const core::LogSink previous = core::SetLogSink([&told](core::LogCategory category, std::string_view message) {
+        if (category == core::LogCategory::User) {
+            told.emplace_back(message);
+        }
+    });
+    const struct
+    {
+        const char* what;
+        fs::path folder;
+        fs::path expected;
+    } cases[] = {
+        {"no folder from the rules", fs::path(), fs::path()},
+        {"a relative folder", relative / "", fs::path()},
+        {"an absolute folder", folder_ / "home" / ".config" / "fenwarde" / "",
+         folder_ / "home" / ".config" / "fenwarde" / ""},
+    };
+    for (const auto& c : cases) {
+        told.clear();
+        EXPECT_EQ(core::UsableConfigFolder(c.folder), c.expected) << c.what;
+        EXPECT_EQ(told.size(), c.expected.empty() ? 1u : 0u) << c.what;
+    }
+    core::SetLogSink(previous);
 }
 
 TEST_F(FoldersTest, WritableFolders)

@@ -1,3 +1,5 @@
+#include "tests/support/allocation_counter.h"
+
 #include "core/file_io.h"
 #include "core/ini_file.h"
 
@@ -90,23 +92,25 @@ TEST(IniDocumentRead, FollowsTheProfileRules)
     };
     for (const auto& c : cases) {
         const auto document = core::IniDocument::Parse(c.text);
-        EXPECT_EQ(document.Value(c.section, c.key), c.expected) << c.what;
+        ASSERT_TRUE(document.has_value());
+        EXPECT_EQ(document->Value(c.section, c.key), c.expected) << c.what;
     }
 }
 
 TEST(IniDocumentRead, EntriesAndSectionsInFileOrder)
 {
     const auto document = core::IniDocument::Parse("x=0\n[B]\nb2=2\n; c\nb1 = \"1\"\nb2=3\n[a]\na=1\n[b]\nb9=9\n");
-    const auto entries = document.Entries("b");
+    ASSERT_TRUE(document.has_value());
+    const auto entries = document->Entries("b");
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].key, "b2");
     EXPECT_EQ(entries[0].value, "2");
     EXPECT_EQ(entries[1].key, "b1");
     EXPECT_EQ(entries[1].value, "1");
     EXPECT_EQ(entries[2].value, "3");
-    EXPECT_EQ(document.Sections(), (std::vector<std::string>{"B", "a"}));
-    EXPECT_TRUE(document.HasSection("A"));
-    EXPECT_TRUE(document.Entries("missing").empty());
+    EXPECT_EQ(document->Sections(), (std::vector<std::string>{"B", "a"}));
+    EXPECT_TRUE(document->HasSection("A"));
+    EXPECT_TRUE(document->Entries("missing").empty());
 }
 
 struct WriteCase
@@ -148,9 +152,10 @@ TEST(IniDocumentWrite, KeepsTheRestOfTheFile)
     };
     for (const auto& c : cases) {
         auto document = core::IniDocument::Parse(c.before);
-        ASSERT_TRUE(document.SetValue(c.section, c.key, c.value)) << c.what;
-        EXPECT_EQ(document.Text(), c.after) << c.what;
-        EXPECT_EQ(document.Value(c.section, c.key), std::string(c.value)) << c.what;
+        ASSERT_TRUE(document.has_value());
+        ASSERT_TRUE(document->SetValue(c.section, c.key, c.value)) << c.what;
+        EXPECT_EQ(document->Text(), c.after) << c.what;
+        EXPECT_EQ(document->Value(c.section, c.key), std::string(c.value)) << c.what;
     }
 }
 
@@ -168,8 +173,9 @@ TEST(IniDocumentWrite, RefusesWhatALineCannotHold)
     };
     for (const auto& c : cases) {
         auto document = core::IniDocument::Parse(before);
-        EXPECT_FALSE(document.SetValue(c.section, c.key, c.value)) << c.section << "/" << c.key << "/" << c.value;
-        EXPECT_EQ(document.Text(), before);
+        ASSERT_TRUE(document.has_value());
+        EXPECT_FALSE(document->SetValue(c.section, c.key, c.value)) << c.section << "/" << c.key << "/" << c.value;
+        EXPECT_EQ(document->Text(), before);
     }
 }
 
@@ -207,6 +213,22 @@ TEST_F(IniFileTest, WritingFailsWithoutLosingAnything)
     Put(File(), "[A]\nk=1\n");
     EXPECT_FALSE(core::WriteIniString(File(), "A", "k", "2\n[B]"));
     EXPECT_EQ(Get(File()), "[A]\nk=1\n");
+}
+
+// A link to a folder in the file's place: there, but unreadable for every user (root too), and a rename
+// would replace the link itself. Neither a read with a fallback nor a write replaces it.
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    fs::create_directory(File("elsewhere"));
+    fs::create_directory_symlink(File("elsewhere"), File());
+    EXPECT_EQ(core::ReadIniInt(File(), "Setting", "Language", 7, false), 7);
+    EXPECT_EQ(core::ReadIniString(File(), "Setting", "Language", "x"), "x");
+    EXPECT_FALSE(core::WriteIniString(File(), "Setting", "Language", "1"));
+    EXPECT_TRUE(fs::is_symlink(File()));
+    // A file too long to be one of ours is not replaced either.
+    Put(File("long.ini"), std::string(core::IniDocument::kMaxFileSize + 1, ';'));
+    EXPECT_FALSE(core::WriteIniInt(File("long.ini"), "Setting", "Language", 1, false));
+    EXPECT_EQ(fs::file_size(File("long.ini")), core::IniDocument::kMaxFileSize + 1);
 }
 
 TEST(IniInt, ParsesBothBases)
@@ -321,6 +343,71 @@ TEST_F(IniFileTest, ReadIntOfHexTexts)
     EXPECT_EQ(core::ReadIniInt(File(), "S", "lower", 0, true), 255);
     EXPECT_EQ(core::ReadIniInt(File(), "S", "upper", 0, true), 255);
     EXPECT_EQ(core::ReadIniInt(File(), "S", "neg", 0, true), -2);
+}
+
+// A text of many lines: the document keeps the text once and a record for each section or key line only.
+TEST(IniDocumentBudget, MemoryFollowsTheContentNotTheLineCount)
+{
+    const struct
+    {
+        const char* what;
+        std::string line;
+        long long maxBytesPerLine;
+    } cases[] = {
+        {"blank lines", "\n", 0},
+        {"comment lines", ";\n", 0},
+        {"lines without '='", "x\n", 0},
+        {"key lines", "k=\n", 80},
+    };
+    for (const auto& c : cases) {
+        const std::size_t lines = core::IniDocument::kMaxFileSize / c.line.size();
+        std::string text;
+        text.reserve(lines * c.line.size());
+        for (std::size_t i = 0; i < lines; ++i) {
+            text += c.line;
+        }
+        const allocation_counter::PeakWatch watch;
+        const auto document = core::IniDocument::Parse(std::move(text));
+        const long long peak = watch.PeakBytes();
+        ASSERT_TRUE(document.has_value()) << c.what;
+        EXPECT_EQ(document->Text().size(), lines * c.line.size()) << c.what;
+        if (allocation_counter::kCounting) {
+            EXPECT_LE(peak, 64 * 1024 + c.maxBytesPerLine * static_cast<long long>(lines)) << c.what;
+        }
+    }
+}
+
+TEST_F(IniFileTest, LargeFilesAreRefusedWithTheReasonBeforeTheyAreRead)
+{
+    // 8,388,609 empty lines: a skin description no one writes, and one that once cost gigabytes.
+    Put(File(), std::string(8 * 1024 * 1024 + 1, '\n'));
+    std::string why;
+    const allocation_counter::PeakWatch watch;
+    EXPECT_FALSE(core::IniDocument::Load(File(), &why).has_value());
+    if (allocation_counter::kCounting) {
+        EXPECT_LT(watch.PeakBytes(), 64 * 1024);
+    }
+    EXPECT_NE(why.find("larger than 1 MiB"), std::string::npos) << why;
+
+    // Exactly at the limit is still read.
+    Put(File(), std::string(core::IniDocument::kMaxFileSize - 8, '\n') + "[S]\nk=1\n");
+    const auto document = core::IniDocument::Load(File(), &why);
+    ASSERT_TRUE(document.has_value()) << why;
+    EXPECT_EQ(document->Value("S", "k"), "1");
+
+    EXPECT_FALSE(core::IniDocument::Parse(std::string(core::IniDocument::kMaxFileSize + 1, ' '), &why));
+    EXPECT_NE(why.find("larger than 1 MiB"), std::string::npos) << why;
+    EXPECT_FALSE(core::IniDocument::Load(File("missing.ini"), &why));
+    EXPECT_EQ(why, "no such file");
+}
+
+TEST(IniDocumentBudget, AValueThatWouldGrowTheTextPastTheLimitIsRefused)
+{
+    auto document = core::IniDocument::Parse("[S]\nk=1\n");
+    ASSERT_TRUE(document.has_value());
+    EXPECT_FALSE(document->SetValue("S", "k", std::string(core::IniDocument::kMaxFileSize, 'x')));
+    EXPECT_EQ(document->Text(), "[S]\nk=1\n");
+    EXPECT_TRUE(document->SetValue("S", "k", std::string(1000, 'x')));
 }
 
 } // namespace

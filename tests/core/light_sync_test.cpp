@@ -161,4 +161,16 @@ TEST_F(LightSyncFileTest, WriteIntoAMissingFolderFailsAndReadStillGivesDefaults)
     EXPECT_FALSE(fs::exists(nowhere));
 }
 
+// A link to a folder in the file's place: there, but unreadable for every user (root too), and a rename
+// would replace the link itself.
+TEST_F(LightSyncFileTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    fs::create_directory(folder_ / "elsewhere");
+    fs::create_directory_symlink(folder_ / "elsewhere", File());
+    EXPECT_EQ(core::LoadLightSyncFile(File()), LightSyncRecord());
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_FALSE(core::WriteLightSyncFile(File(), Custom()));
+    EXPECT_TRUE(fs::is_symlink(File()));
+}
+
 } // namespace

@@ -219,6 +219,38 @@ TEST_F(ProfileFiles, UnreadableFilesAreReplacedByTheFactoryProfileAndSaved)
     }
 }
 
+// A link to a folder in a profile file's place: there, but unreadable for every user (root too). The
+// profile works from the factory record in memory; the link is never written over.
+TEST_F(ProfileFiles, AProfileFileThatCannotBeReadIsNeverReplaced)
+{
+    fs::create_directory(folder.Path() / "elsewhere");
+    const fs::path file = store.ProfileFileName(3);
+    fs::create_directory_symlink(folder.Path() / "elsewhere", file);
+    store.Load(-1);
+    EXPECT_EQ(*store.Profile(3), ModelProfile::Factory(kVq47Description, 3));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_TRUE(fs::exists(store.ProfileFileName(2)));
+    EXPECT_FALSE(store.Save(3));
+    EXPECT_TRUE(fs::is_symlink(file));
+}
+
+TEST_F(ProfileFiles, WithoutAConfigurationFolderNothingIsWrittenOrDeleted)
+{
+    // A store without a folder must not fall back to the current folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.Path());
+    WriteText(folder.Path() / "Default1.NFW", "keep");
+    ProfileStore homeless{kVq47Description, fs::path()};
+    homeless.Load(-1);
+    EXPECT_FALSE(homeless.Save(-1));
+    EXPECT_FALSE(homeless.WriteSettings({1, 0}));
+    homeless.DeleteSettingsFiles();
+    fs::current_path(before);
+    EXPECT_EQ(fs::file_size(folder.Path() / "Default1.NFW"), 4u);
+    EXPECT_FALSE(fs::exists(folder.Path() / "Default2.NFW"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "config_NFW.ini"));
+}
+
 TEST_F(ProfileFiles, LoadingOneProfileLeavesTheOthers)
 {
     store.Load(-1);

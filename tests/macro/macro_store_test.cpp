@@ -76,6 +76,21 @@ TEST_F(MacroStoreTest, DamagedOrMissingFilesBecomeAnEmptyLibraryOnDisk)
     EXPECT_EQ(ReadFile(StorePath()), empty);
 }
 
+// A link to a folder in the store's place: there, but unreadable for every user (root too). The program
+// works with an empty library in memory and never writes over the link.
+TEST_F(MacroStoreTest, AStoreThatCannotBeReadIsNeverReplaced)
+{
+    std::filesystem::create_directories(folder_ / "elsewhere");
+    std::filesystem::create_directories(StorePath().parent_path());
+    std::filesystem::create_directory_symlink(folder_ / "elsewhere", StorePath());
+    MacroStore store(StorePath());
+    EXPECT_FALSE(store.LoadMacroStore(false));
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(StorePath()));
+    EXPECT_FALSE(store.SaveMacroStore());
+    EXPECT_TRUE(std::filesystem::is_symlink(StorePath()));
+}
+
 TEST_F(MacroStoreTest, FullLibraryLoadsAndSavesUnchanged)
 {
     std::vector<Bytes> records;

@@ -337,6 +337,19 @@ TEST_F(FirmwareFiles, FileProblems)
     EXPECT_FALSE(parsed.image.has_value());
 }
 
+TEST_F(FirmwareFiles, AHexFileOverFourMebibytesIsRefusedBeforeItIsRead)
+{
+    // The end record, then a hole that costs no disk.
+    for (const std::uintmax_t size : {device::kMaxHexFileSize, device::kMaxHexFileSize + 1}) {
+        const std::filesystem::path path = WriteHex("large.hex", ":00000001FF\n");
+        std::filesystem::resize_file(path, size);
+        const device::HexFileLoad load = device::LoadFirmwareFromHexFile(path);
+        const bool refused = size > device::kMaxHexFileSize;
+        EXPECT_EQ(load.tooLarge, refused) << size;
+        EXPECT_EQ(load.fileProblem, refused) << size;
+    }
+}
+
 class BuiltInFirmwareFiles : public testing::Test
 {
 protected:

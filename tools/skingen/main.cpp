@@ -105,8 +105,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: skingen OUTPUT-FOLDER [ICON-FOLDER]\n");
         return 2;
     }
-    const fs::path folder = argv[1];
+    // The program's file functions write at absolute paths only.
     std::error_code error;
+    const fs::path folder = fs::absolute(argv[1], error);
     fs::create_directories(folder, error);
     if (error) {
         std::fprintf(stderr, "skingen: cannot create %s\n", folder.string().c_str());

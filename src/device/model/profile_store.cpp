@@ -75,26 +75,32 @@ template <typename Action> void ProfileStore::ForProfiles(int n, Action&& action
 }
 
 std::optional<ModelProfile> ProfileStore::ReadProfileFile(const ModelDescription& model,
-                                                          const std::filesystem::path& path)
+                                                          const std::filesystem::path& path, core::FileStatus* status)
 {
     // The length is checked before anything is read, so a huge file is never loaded.
-    if (core::FileSize(path) != static_cast<std::int64_t>(MakeProfileLayout(model).size)) {
+    const std::size_t size = MakeProfileLayout(model).size;
+    const core::FileRead file = core::ReadFile(path, size);
+    if (status != nullptr) {
+        *status = file.status;
+    }
+    if (file.status != core::FileStatus::Read || file.bytes.size() != size) {
         return std::nullopt;
     }
-    const auto bytes = core::ReadWholeFile(path);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    return ModelProfile::FromFileBytes(model, *bytes);
+    return ModelProfile::FromFileBytes(model, file.bytes);
 }
 
 void ProfileStore::Load(int n)
 {
     ForProfiles(n, [this](int i) {
-        if (auto record = ReadProfileFile(*model_, ProfileFileName(i))) {
+        core::FileStatus status = core::FileStatus::Missing;
+        if (auto record = ReadProfileFile(*model_, ProfileFileName(i), &status)) {
             profiles_[static_cast<std::size_t>(i)] = std::move(*record);
-        } else {
-            MakeFactory(i);
+            return;
+        }
+        MakeFactory(i);
+        // A profile file that is there but cannot be read keeps what it holds; the factory profile lives in
+        // memory only.
+        if (status != core::FileStatus::Unreadable) {
             (void)Save(i);
         }
     });
@@ -153,10 +159,9 @@ bool ProfileStore::IsForeignFile(const std::filesystem::path& path) const
 
 void ProfileStore::DeleteSettingsFiles() const
 {
-    std::error_code error;
-    std::filesystem::remove(SettingsFileName(), error);
+    core::RemoveFileInFolder(folder_, SettingsFileName().filename());
     for (int i = 0; i < kProfileCount; ++i) {
-        std::filesystem::remove(ProfileFileName(i), error);
+        core::RemoveFileInFolder(folder_, ProfileFileName(i).filename());
     }
 }
 

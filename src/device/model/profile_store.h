@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file_io.h"
 #include "device/class_device.h"
 #include "device/model/model_description.h"
 #include "device/model/model_profile.h"
@@ -59,8 +60,10 @@ public:
     ModelSettings ReadSettings(int pageCount) const;
     bool WriteSettings(const ModelSettings& settings) const;
 
-    static std::optional<ModelProfile> ReadProfileFile(const ModelDescription& model,
-                                                       const std::filesystem::path& path);
+    // The record of a profile file; none when it is missing, damaged or unreadable (status, when given,
+    // tells which: a file that is there but cannot be read must not be replaced).
+    static std::optional<ModelProfile> ReadProfileFile(const ModelDescription& model, const std::filesystem::path& path,
+                                                       core::FileStatus* status = nullptr);
 
 private:
     template <typename Action> void ForProfiles(int n, Action&& action);
