@@ -2,6 +2,7 @@
 
 #include "core/bmp_file.h"
 #include "core/file_io.h"
+#include "core/log.h"
 #include "core/picture_budget.h"
 #include "core/text.h"
 
@@ -15,8 +16,12 @@ namespace {
 std::optional<Bitmap24> Load(const std::filesystem::path& path, int maxWidth, int maxHeight,
                              JpegPerformance performance)
 {
-    std::optional<Bitmap24> picture = ReadPicture(path, performance);
+    std::string why;
+    std::optional<Bitmap24> picture = ReadPicture(path, performance, &why);
     if (!picture) {
+        if (LogEnabled(LogCategory::Skin)) {
+            Log(LogCategory::Skin, path.string() + ": " + why);
+        }
         return std::nullopt;
     }
     return CutPicture(std::move(*picture), maxWidth, maxHeight);

@@ -28,10 +28,10 @@ int ReadOffset(const core::IniDocument& description, std::string_view key)
 } // namespace
 
 std::optional<SkinFiles> LoadSkinFiles(const std::filesystem::path& skinsFolder, std::string_view fileName,
-                                       int maxWidth, int maxHeight)
+                                       int maxWidth, int maxHeight, std::string* why)
 {
     const std::filesystem::path descriptionPath = skinsFolder / SkinRelativePath(fileName);
-    const std::optional<core::IniDocument> description = core::IniDocument::Load(descriptionPath);
+    const std::optional<core::IniDocument> description = core::IniDocument::Load(descriptionPath, why);
     if (!description) {
         return std::nullopt;
     }
@@ -44,6 +44,9 @@ std::optional<SkinFiles> LoadSkinFiles(const std::filesystem::path& skinsFolder,
         }
     }
     if (!files.pictures[static_cast<std::size_t>(StatePicture::Normal)]) {
+        if (why != nullptr) {
+            *why = "no \"Normal\" picture, or it does not load (FENWARDE_LOG=skin tells why)";
+        }
         return std::nullopt;
     }
     files.maskPath = PicturePath(*description, folder, "Mask").value_or(std::filesystem::path());

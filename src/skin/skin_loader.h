@@ -53,8 +53,9 @@ struct SkinFiles
 
 // Reads the description skinsFolder/fileName (fileName may name a sub-folder; pictures are relative to the
 // description's folder, the thumbs always come from skinsFolder). None when the description or its "Normal"
-// picture is missing. Every SCREEN picture is cut to the maximum size (0 = no limit); thumbs never are.
+// picture is missing or refused; why (when given) receives the reason. Every SCREEN picture is cut to the
+// maximum size (0 = no limit); thumbs never are.
 std::optional<SkinFiles> LoadSkinFiles(const std::filesystem::path& skinsFolder, std::string_view fileName,
-                                       int maxWidth = 0, int maxHeight = 0);
+                                       int maxWidth = 0, int maxHeight = 0, std::string* why = nullptr);
 
 } // namespace skin

@@ -1,5 +1,6 @@
 #include "picture_fixtures.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/crafted_pictures.h"
 
 #include "core/bmp_file.h"
 
@@ -741,24 +742,13 @@ TEST(BmpBudget, RunLengthFilesCostNoMoreThanThePictureBudget)
         bool readable;
         long long maxBytes;
     } cases[] = {
-        // 16.5 KB declaring 8192 x 8192: refused from the header.
+        // 32 KB declaring 8192 x 8192: refused from the header.
         {"larger than any picture", 8192, false, 256 * 1024},
         // The largest picture allowed: one index byte per pixel, then the 24-bit picture.
         {"the largest picture", 2048, true, 24 * 1024 * 1024},
     };
     for (const auto& c : cases) {
-        BmpSpec spec;
-        spec.width = c.size;
-        spec.height = c.size;
-        spec.bits = 8;
-        spec.compression = 1;
-        spec.palette = GreyRamp(16);
-        spec.coloursUsed = 16;
-        for (int row = 0; row < c.size; ++row) { // each row one run of index 3, cut at the right edge
-            spec.pixels.insert(spec.pixels.end(), {255, 3, 0, 0});
-        }
-        spec.pixels.insert(spec.pixels.end(), {0, 1});
-        std::vector<std::uint8_t> file = BuildBmp(spec);
+        std::vector<std::uint8_t> file = crafted::MakeRunLengthBmp(c.size, c.size);
         std::string why;
         const allocation_counter::PeakWatch watch;
         std::optional<core::Bitmap24> picture;

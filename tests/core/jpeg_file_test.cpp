@@ -1,5 +1,6 @@
 #include "picture_fixtures.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/crafted_pictures.h"
 
 #include "core/jpeg_file.h"
 
@@ -55,108 +56,6 @@ std::size_t FindMarker(const std::vector<std::uint8_t>& jpeg, std::uint8_t code,
         }
     }
     return std::string::npos;
-}
-
-// Appends bits most significant first, with the byte stuffing of entropy-coded data.
-class BitWriter
-{
-public:
-    explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
-    void Put(unsigned value, int bits)
-    {
-        for (int i = bits - 1; i >= 0; --i) {
-            byte_ = static_cast<std::uint8_t>((byte_ << 1) | ((value >> i) & 1u));
-            if (++count_ == 8) {
-                Emit();
-            }
-        }
-    }
-    // Pads the last byte with one bits, as encoders do.
-    void Flush()
-    {
-        while (count_ != 0) {
-            Put(1, 1);
-        }
-    }
-
-private:
-    void Emit()
-    {
-        out_.push_back(byte_);
-        if (byte_ == 0xFF) {
-            out_.push_back(0x00);
-        }
-        byte_ = 0;
-        count_ = 0;
-    }
-    std::vector<std::uint8_t>& out_;
-    std::uint8_t byte_ = 0;
-    int count_ = 0;
-};
-
-void PutSegment(std::vector<std::uint8_t>& out, std::uint8_t marker, const std::vector<std::uint8_t>& body)
-{
-    const std::size_t length = body.size() + 2;
-    out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
-    out.insert(out.end(), body.begin(), body.end());
-}
-
-// A grey progressive JPEG: a DC scan in which every block's difference is 0 (one bit each), then acScans
-// scans of the whole AC band, each saying "no coefficients" for every block through end-of-band runs. Without
-// data the scans are bare headers, which the decoder meets as damaged data.
-std::vector<std::uint8_t> MakeProgressiveJpeg(int width, int height, int acScans, bool withData)
-{
-    const auto w = static_cast<std::uint8_t>(width >> 8);
-    const auto h = static_cast<std::uint8_t>(height >> 8);
-    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8};
-    std::vector<std::uint8_t> quant(65, 1);
-    quant[0] = 0;
-    PutSegment(jpeg, 0xDB, quant);
-    PutSegment(jpeg, 0xC2,
-               {8, h, static_cast<std::uint8_t>(height), w, static_cast<std::uint8_t>(width), 1, 1, 0x11, 0});
-    // DC table: symbol 0 (no difference) as the one-bit code "0".
-    std::vector<std::uint8_t> dc(17, 0);
-    dc[1] = 1;
-    dc.push_back(0);
-    PutSegment(jpeg, 0xC4, dc);
-    // AC table: the end-of-band runs 0x00, 0x10 .. 0xE0 as the four-bit codes 0 .. 14.
-    std::vector<std::uint8_t> ac(17, 0);
-    ac[0] = 0x10;
-    ac[4] = 15;
-    for (int r = 0; r <= 14; ++r) {
-        ac.push_back(static_cast<std::uint8_t>(r << 4));
-    }
-    PutSegment(jpeg, 0xC4, ac);
-
-    const long blocks = static_cast<long>((width + 7) / 8) * ((height + 7) / 8);
-    PutSegment(jpeg, 0xDA, {1, 1, 0x00, 0, 0, 0});
-    if (withData) {
-        BitWriter bits(jpeg);
-        for (long i = 0; i < blocks; ++i) {
-            bits.Put(0, 1);
-        }
-        bits.Flush();
-    }
-    for (int scan = 0; scan < acScans; ++scan) {
-        PutSegment(jpeg, 0xDA, {1, 1, 0x00, 1, 63, 0});
-        if (!withData) {
-            continue;
-        }
-        BitWriter bits(jpeg);
-        for (long left = blocks; left > 0;) {
-            const long run = std::min(left, 32767L);
-            int r = 0;
-            while ((2L << r) <= run) {
-                ++r;
-            }
-            bits.Put(static_cast<unsigned>(r), 4);
-            bits.Put(static_cast<unsigned>(run - (1L << r)), r);
-            left -= run;
-        }
-        bits.Flush();
-    }
-    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
-    return jpeg;
 }
 
 struct JpegVariant
@@ -311,9 +210,10 @@ TEST(JpegFile, RefusesEndlessScans)
 {
     // Well-formed scans, far more than any picture needs.
     std::string why;
-    EXPECT_FALSE(DecodeJpeg(MakeProgressiveJpeg(16, 16, 1200, true), JpegPerformance::BestSpeed, &why).has_value());
+    EXPECT_FALSE(
+        DecodeJpeg(crafted::MakeProgressiveJpeg(16, 16, 1200, true), JpegPerformance::BestSpeed, &why).has_value());
     EXPECT_EQ(why, "JPEG file has more than 1000 scans");
-    EXPECT_TRUE(DecodeJpeg(MakeProgressiveJpeg(16, 16, 999, true), JpegPerformance::BestSpeed).has_value());
+    EXPECT_TRUE(DecodeJpeg(crafted::MakeProgressiveJpeg(16, 16, 999, true), JpegPerformance::BestSpeed).has_value());
 
     if (!HaveJpegPrograms()) {
         GTEST_SKIP() << "cjpeg is not installed";
@@ -390,7 +290,7 @@ TEST(JpegBudget, CraftedFilesAreRefusedWithoutLargeAllocations)
          16 * 1024 * 1024},
     };
     for (const auto& c : cases) {
-        const std::vector<std::uint8_t> jpeg = MakeProgressiveJpeg(c.size, c.size, c.scans, c.withData);
+        const std::vector<std::uint8_t> jpeg = crafted::MakeProgressiveJpeg(c.size, c.size, c.scans, c.withData);
         std::string why;
         const allocation_counter::PeakWatch watch;
         EXPECT_FALSE(DecodeJpeg(jpeg, JpegPerformance::BestSpeed, &why).has_value()) << c.what;
@@ -403,7 +303,7 @@ TEST(JpegBudget, CraftedFilesAreRefusedWithoutLargeAllocations)
 
 TEST(JpegBudget, TheLargestPictureWithAFewScansDecodes)
 {
-    const std::vector<std::uint8_t> jpeg = MakeProgressiveJpeg(2048, 2048, 10, true);
+    const std::vector<std::uint8_t> jpeg = crafted::MakeProgressiveJpeg(2048, 2048, 10, true);
     std::string why;
     const allocation_counter::PeakWatch watch;
     const std::optional<core::Bitmap24> picture = DecodeJpeg(jpeg, JpegPerformance::BestSpeed, &why);
@@ -415,7 +315,7 @@ TEST(JpegBudget, TheLargestPictureWithAFewScansDecodes)
     EXPECT_EQ(picture->Width(), 2048);
     EXPECT_EQ(picture->PixelAt(1000, 2000), core::MakeColour(128, 128, 128));
     // One pixel more than the budget is refused.
-    EXPECT_FALSE(DecodeJpeg(MakeProgressiveJpeg(2048, 2049, 1, true), JpegPerformance::BestSpeed, &why));
+    EXPECT_FALSE(DecodeJpeg(crafted::MakeProgressiveJpeg(2048, 2049, 1, true), JpegPerformance::BestSpeed, &why));
     EXPECT_EQ(why, "JPEG picture is too large");
 }
 

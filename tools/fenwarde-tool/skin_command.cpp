@@ -13,10 +13,11 @@ int SkinCommand(ToolArgs args)
         return 2;
     }
     const std::filesystem::path file{std::string(args[0])};
-    const std::optional<skin::SkinFiles> skin = skin::LoadSkinFiles(file.parent_path(), file.filename().string());
+    std::string why;
+    const std::optional<skin::SkinFiles> skin =
+        skin::LoadSkinFiles(file.parent_path(), file.filename().string(), 0, 0, &why);
     if (!skin) {
-        std::fprintf(stderr, "fenwarde-tool skin: %s does not load (missing file or \"Normal\" picture)\n",
-                     file.string().c_str());
+        std::fprintf(stderr, "fenwarde-tool skin: %s does not load: %s\n", file.string().c_str(), why.c_str());
         return 1;
     }
     for (const skin::LoadedElement& element : skin->elements) {
