@@ -97,11 +97,27 @@ TEST_F(HexCommand, RefusalsGiveOneLineAndNoImage)
     }
 }
 
+TEST_F(HexCommand, NamesAreTakenFromTheCurrentFolder)
+{
+    const std::vector<std::uint8_t> data = fwtest::MakeBuiltInFirmware(device::kVq31Firmware);
+    WriteText("app.hex", fwtest::ToIntelHex(core::Bytes(data).subspan(0x8000), 0x8000));
+    const std::string command =
+        "cd '" + folder_.Path().string() + "' && '" + tool_.string() + "' hex app.hex app.bin >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(core::FileSize(folder_ / "app.bin"), 0x10000);
+}
+
 TEST_F(HexCommand, MissingFileAndWrongWords)
 {
     const Outcome missing = Run((folder_ / "none.hex").string() + " " + (folder_ / "x.bin").string());
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+
+    const std::filesystem::path large = WriteText("large.hex", ":00000001FF\n");
+    std::filesystem::resize_file(large, device::kMaxHexFileSize + 1);
+    const Outcome tooLarge = Run(large.string() + " " + (folder_ / "x.bin").string());
+    EXPECT_NE(tooLarge.status, 0);
+    EXPECT_NE(tooLarge.err.find("larger than 4 MiB"), std::string::npos) << tooLarge.err;
 
     const Outcome words = Run("only-one.hex");
     EXPECT_NE(words.status, 0);

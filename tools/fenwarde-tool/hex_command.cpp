@@ -19,7 +19,11 @@ int HexCommand(ToolArgs args)
         std::fprintf(stderr, "fenwarde-tool hex: %s: the name must end in \"hex\" or \"HEX\"\n", in.c_str());
         return 1;
     }
-    const device::HexFileLoad load = device::LoadFirmwareFromHexFile(in);
+    const device::HexFileLoad load = device::LoadFirmwareFromHexFile(ToolPath(in));
+    if (load.tooLarge) {
+        std::fprintf(stderr, "fenwarde-tool hex: %s: larger than 4 MiB, more than any firmware file\n", in.c_str());
+        return 1;
+    }
     if (load.fileProblem) {
         std::fprintf(stderr, "fenwarde-tool hex: %s: cannot read the file\n", in.c_str());
         return 1;
@@ -30,7 +34,7 @@ int HexCommand(ToolArgs args)
                      static_cast<int>(why.size()), why.data());
         return 1;
     }
-    if (!core::WriteFileAtomic(out, load.image->bytes)) {
+    if (!core::WriteFileAtomic(ToolPath(out), load.image->bytes)) {
         std::fprintf(stderr, "fenwarde-tool hex: %s: cannot write the image\n", out.c_str());
         return 1;
     }

@@ -39,7 +39,7 @@ void PrintMacro(int index, const device::ButtonRecord& record)
 // The file's bytes when it has exactly the expected size; otherwise says why not.
 std::optional<std::vector<std::uint8_t>> ReadExactly(const char* command, const std::string& path, std::size_t size)
 {
-    const std::int64_t length = core::FileSize(path);
+    const std::int64_t length = core::FileSize(ToolPath(path));
     if (length < 0) {
         std::fprintf(stderr, "fenwarde-tool %s: %s: cannot read the file\n", command, path.c_str());
         return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<std::vector<std::uint8_t>> ReadExactly(const char* command, const 
                      static_cast<long long>(length), size);
         return std::nullopt;
     }
-    std::optional<std::vector<std::uint8_t>> data = core::ReadWholeFile(path);
+    std::optional<std::vector<std::uint8_t>> data = core::ReadWholeFile(ToolPath(path));
     if (!data || data->size() != size) {
         std::fprintf(stderr, "fenwarde-tool %s: %s: cannot read the file\n", command, path.c_str());
         return std::nullopt;

@@ -1,10 +1,7 @@
 #include "commands.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -46,14 +43,7 @@ int main(int argc, char** argv)
     if (argc < 2) {
         return Usage();
     }
-    // Every word is a file name; the program's file functions take absolute paths only.
-    std::vector<std::string> paths;
-    for (int i = 2; i < argc; ++i) {
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(argv[i], error);
-        paths.push_back(error ? std::string(argv[i]) : absolute.string());
-    }
-    const std::vector<std::string_view> words(paths.begin(), paths.end());
+    const std::vector<std::string_view> words(argv + 2, argv + argc);
     for (const Command& command : kCommands) {
         if (command.name == argv[1]) {
             return command.run(words);

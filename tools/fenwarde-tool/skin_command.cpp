@@ -12,7 +12,7 @@ int SkinCommand(ToolArgs args)
         std::fprintf(stderr, "fenwarde-tool skin: expected FILE.ini\n");
         return 2;
     }
-    const std::filesystem::path file{std::string(args[0])};
+    const std::filesystem::path file = ToolPath(args[0]);
     std::string why;
     const std::optional<skin::SkinFiles> skin =
         skin::LoadSkinFiles(file.parent_path(), file.filename().string(), 0, 0, &why);

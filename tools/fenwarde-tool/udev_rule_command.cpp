@@ -16,7 +16,7 @@ int UdevRuleCommand(ToolArgs args)
     const std::string out(args[0]);
     const std::string text = device::UdevRuleText();
     const core::Bytes bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    if (!core::WriteFileAtomic(out, bytes)) {
+    if (!core::WriteFileAtomic(ToolPath(out), bytes)) {
         std::fprintf(stderr, "fenwarde-tool udev-rule: %s: cannot write the rule\n", out.c_str());
         return 1;
     }
