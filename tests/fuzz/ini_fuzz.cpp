@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
 #include <string>
 
 namespace {
@@ -28,21 +29,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = input.ConsumeRandomLengthString(16);
     const std::string text = input.ConsumeRemainingBytesAsString();
 
-    core::IniDocument document = core::IniDocument::Parse(text);
+    std::optional<core::IniDocument> document = core::IniDocument::Parse(text);
+    // Only a text over the size limit is refused.
+    if (!document) {
+        if (text.size() <= core::IniDocument::kMaxFileSize) {
+            std::abort();
+        }
+        return 0;
+    }
     // A file read and written back without a change is the same file.
-    if (document.Text() != text) {
+    if (document->Text() != text) {
         std::abort();
     }
-    for (const std::string& name : document.Sections()) {
-        for (const core::IniEntry& entry : document.Entries(name)) {
+    for (const std::string& name : document->Sections()) {
+        for (const core::IniEntry& entry : document->Entries(name)) {
             (void)core::ParseIniInt(entry.value, true);
             (void)core::ParseIniInt(entry.value, false);
         }
     }
-    (void)document.Value(section, key);
-    if (document.SetValue(section, key, value) && IsPlainWord(section) && IsPlainWord(key) && IsPlainWord(value)) {
-        const core::IniDocument reread = core::IniDocument::Parse(document.Text());
-        if (reread.Value(section, key) != value) {
+    (void)document->Value(section, key);
+    if (document->SetValue(section, key, value) && IsPlainWord(section) && IsPlainWord(key) && IsPlainWord(value)) {
+        const std::optional<core::IniDocument> reread = core::IniDocument::Parse(document->Text());
+        if (!reread || reread->Value(section, key) != value) {
             std::abort();
         }
     }
