@@ -70,7 +70,7 @@ struct Rig
         services.SetModels({model.get()});
         events = std::make_unique<fake::ModelTableEvents>(std::vector<device::TClassDevice*>{model.get()});
         controller.SetEvents(events.get());
-        (void)keyboard->SetMemory(MemoryOf(*model->Profile(model->ActiveProfile())));
+        (void)keyboard->SetMemory(MemoryOf(*model->Profiles().Profile(model->ActiveProfile())));
         keyboard->SetLatency(std::chrono::milliseconds(1));
     }
 
@@ -98,7 +98,7 @@ void BM_Vq47Attach(benchmark::State& state)
         (void)rig.controller.Plug(rig.keyboard);
         rig.services.Drain();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!rig.model->DataLoaded() || !rig.model->DescriptionValid()) {
+        if (!rig.model->DataLoaded() || !rig.model->Link().DescriptionValid()) {
             state.SkipWithError("the keyboard was not read");
             return;
         }
@@ -114,13 +114,13 @@ void BM_Vq47ApplyEveryBlock(benchmark::State& state)
         Rig rig;
         (void)rig.controller.Plug(rig.keyboard);
         rig.services.Drain();
-        ChangeEveryBlock(rig.model->Current());
+        ChangeEveryBlock(rig.model->Profiles().Current());
         rig.keyboard->ClearLog();
         const auto start = Clock::now();
         rig.model->Apply(true);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (rig.keyboard->Memory()[device::state_byte::kEffect] !=
-            rig.model->Current().State(device::state_byte::kEffect)) {
+            rig.model->Profiles().Current().State(device::state_byte::kEffect)) {
             state.SkipWithError("the profile was not written");
             return;
         }
@@ -135,7 +135,7 @@ void BM_Vq47SaveProfiles(benchmark::State& state)
 {
     Rig rig;
     for (auto _ : state) {
-        rig.model->SaveProfiles(-1);
+        rig.model->Profiles().Save(-1);
     }
 }
 BENCHMARK(BM_Vq47SaveProfiles)->Unit(benchmark::kMillisecond);

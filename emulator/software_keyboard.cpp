@@ -1,8 +1,7 @@
 #include "emulator/software_keyboard.h"
 
 #include "core/checksum.h"
-#include "device/vq31/layout.h"
-#include "device/vq47/layout.h"
+#include "device/model/model_factories.h"
 #include "emulator/report_descriptor.h"
 
 #include <algorithm>
@@ -16,35 +15,16 @@ namespace {
 
 constexpr std::size_t kSecondRows = 1;
 constexpr std::size_t kSecondColumns = 8;
-// Each model leaves the factory with the oldest firmware its program supports (the VQ31's starts at 3).
-constexpr std::uint16_t kFactoryVersion = 0x0001;
-constexpr std::uint16_t kVq31FactoryVersion = 0x0003;
 
-// The settings a keyboard leaves the factory with (the VQ31 is one step dimmer).
+// The settings a keyboard leaves the factory with; the brightness is the model's own.
 constexpr std::array<std::uint8_t, proto::kStateDataSize> kFactoryState = {0, 0, 5, 0, 1, 8, 2, 0, 5, 0, 0, 0, 0,
                                                                            0, 0, 7, 1, 8, 2, 4, 1, 0, 0, 0, 1};
-constexpr std::uint8_t kVq31FactoryBrightness = 4;
 // Red, orange, yellow, green, cyan, blue, magenta, white; all three palettes alike.
 constexpr std::array<std::uint8_t, 24> kFactoryPalette = {0xFF, 0x00, 0x00, 0xFF, 0x55, 0x00, 0xFF, 0xFF,
                                                           0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00,
                                                           0x00, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr std::size_t kPaletteColours = 8;
 constexpr std::uint8_t kSideBrightnessSteps = 4;
-
-const device::PhysicalLayout& LayoutOf(device::ModelKind model)
-{
-    return model == device::ModelKind::Vq31 ? device::Vq31Layout() : device::Vq47Layout();
-}
-
-std::uint16_t FactoryVersion(device::ModelKind model)
-{
-    return model == device::ModelKind::Vq31 ? kVq31FactoryVersion : kFactoryVersion;
-}
-
-std::uint8_t MaxBrightness(device::ModelKind model)
-{
-    return model == device::ModelKind::Vq31 ? kVq31FactoryBrightness : kFactoryState[proto::kStateBrightness];
-}
 
 KeyboardGeometry GeometryOf(const device::PhysicalLayout& layout)
 {
@@ -76,12 +56,11 @@ void PreciseDelay(std::chrono::microseconds delay)
 
 std::vector<std::uint8_t> FactoryMemory(device::ModelKind model)
 {
-    const proto::ModelProtocol& protocol = *device::ModelOf(model).protocol;
+    const device::ModelDescription& description = device::DescriptionOf(model);
+    const proto::ModelProtocol& protocol = description.Protocol();
     std::vector<std::uint8_t> memory(protocol.MemorySize(), 0);
     std::copy(kFactoryState.begin(), kFactoryState.end(), memory.begin() + proto::kStateAddress);
-    if (model == device::ModelKind::Vq31) {
-        memory[proto::kStateAddress + proto::kStateBrightness] = kVq31FactoryBrightness;
-    }
+    memory[proto::kStateAddress + proto::kStateBrightness] = description.factoryBrightness;
     for (std::size_t palette = 0; palette < 3; ++palette) {
         std::copy(kFactoryPalette.begin(), kFactoryPalette.end(),
                   memory.begin() + proto::kPaletteAddress + palette * kFactoryPalette.size());
@@ -91,10 +70,10 @@ std::vector<std::uint8_t> FactoryMemory(device::ModelKind model)
 }
 
 SoftwareKeyboard::SoftwareKeyboard(device::ModelKind model)
-    : model_(device::ModelOf(model)), protocol_(*model_.protocol), layout_(LayoutOf(model)),
-      keyMap_(device::KeyMapOf(layout_)), descriptor_(KeyboardReportDescriptor(protocol_, GeometryOf(layout_))),
-      version_(FactoryVersion(model)), memory_(FactoryMemory(model)), live_(memory_), delay_(PreciseDelay),
-      boot_(FactoryVersion(model))
+    : description_(device::DescriptionOf(model)), model_(*description_.entry), protocol_(description_.Protocol()),
+      layout_(description_.physicalLayout()), keyMap_(device::KeyMapOf(layout_)),
+      descriptor_(KeyboardReportDescriptor(protocol_, GeometryOf(layout_))), version_(description_.minFirmwareVersion),
+      memory_(FactoryMemory(model)), live_(memory_), delay_(PreciseDelay), boot_(description_.minFirmwareVersion)
 {}
 
 std::vector<std::vector<std::uint8_t>> SoftwareKeyboard::InterfaceDescriptors() const
@@ -126,7 +105,16 @@ bool SoftwareKeyboard::BeginTransfer(LoggedReport::Kind kind, core::Bytes bytes)
         return false;
     }
     log_.push_back({kind, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+    if (sendCountdown_ > 0 && --sendCountdown_ == 0) {
+        SendReport(std::move(reportToSend_));
+    }
     return true;
+}
+
+void SoftwareKeyboard::SendDuringTransfer(int transfersFromNow, std::vector<std::uint8_t> report)
+{
+    sendCountdown_ = transfersFromNow;
+    reportToSend_ = std::move(report);
 }
 
 int SoftwareKeyboard::WriteOutput(core::Bytes report)
@@ -420,7 +408,7 @@ std::vector<std::uint8_t> SoftwareKeyboard::LedSnapshot() const
     };
 
     const std::size_t brightness = state[proto::kStateBrightness];
-    const std::size_t maxBrightness = MaxBrightness(model_.kind);
+    const std::size_t maxBrightness = description_.factoryBrightness;
     const bool userMode = state[proto::kStateUserMode] != 0;
     const std::size_t userMap = state[proto::kStateUserMap];
     const std::size_t mapCells = proto::kMatrixRows * protocol_.colourMapColumns;

@@ -2,6 +2,7 @@
 
 #include "core/bytes.h"
 #include "device/keyboard_layout.h"
+#include "device/model/model_description.h"
 #include "device/model_table.h"
 #include "emulator/boot_loader.h"
 
@@ -134,6 +135,8 @@ public:
     // plugged into waits on a thread of its own meanwhile, as a real one waits in the kernel.
     void SetFeatureStall(std::chrono::milliseconds stall) { featureStall_ = stall; }
     std::chrono::milliseconds FeatureStall() const { return featureStall_; }
+    // Sends an input report while the transfer this many transfers from now is made (1: the next).
+    void SendDuringTransfer(int transfersFromNow, std::vector<std::uint8_t> report);
     // Time each transfer takes (0 by default; a full-speed device needs about 1 ms).
     void SetLatency(std::chrono::microseconds latency) { latency_ = latency; }
     void SetDelay(Delay delay) { delay_ = std::move(delay); }
@@ -165,6 +168,7 @@ private:
     void StoreChecksums(core::MutableBytes memory) const;
     void FinishUpdate();
 
+    const device::ModelDescription& description_;
     const device::ModelEntry& model_;
     const device::protocol::ModelProtocol& protocol_;
     const device::PhysicalLayout& layout_;
@@ -196,6 +200,8 @@ private:
     int unplugCountdown_ = 0;
     bool featureTransfersFail_ = false;
     std::chrono::milliseconds featureStall_{0};
+    int sendCountdown_ = 0;
+    std::vector<std::uint8_t> reportToSend_;
     std::chrono::microseconds latency_{0};
     Delay delay_;
 

@@ -31,22 +31,27 @@ struct ModelEntry
     std::string_view name;        // the model's short name
     std::string_view productName; // the USB product string
     const protocol::ModelProtocol* protocol;
-    // Set by the models' library once the model class exists; null until then.
-    ModelFactory factory;
 };
 
 inline constexpr std::uint16_t kVendorId = 0x062A;
 
 // In the order of the program's model table: index 0 the VQ31, index 1 the VQ47.
 inline constexpr std::array<ModelEntry, 2> kModelTable = {{
-    {ModelKind::Vq31, kVendorId, 0x8589, "Q2", "Q2 Gaming Keyboard", &protocol::kVq31Protocol, nullptr},
-    {ModelKind::Vq47, kVendorId, 0x8584, "Fenwarde", "Norvaltide Fenwarde gaming keyboard", &protocol::kVq47Protocol,
-     nullptr},
+    {ModelKind::Vq31, kVendorId, 0x8589, "Q2", "Q2 Gaming Keyboard", &protocol::kVq31Protocol},
+    {ModelKind::Vq47, kVendorId, 0x8584, "Fenwarde", "Norvaltide Fenwarde gaming keyboard", &protocol::kVq47Protocol},
 }};
 
+// The table's row of a model; every kind has one (checked below).
 constexpr const ModelEntry& ModelOf(ModelKind kind)
 {
-    return kind == ModelKind::Vq31 ? kModelTable[0] : kModelTable[1];
+    for (const ModelEntry& entry : kModelTable) {
+        if (entry.kind == kind) {
+            return entry;
+        }
+    }
+    return kModelTable.front();
 }
+
+static_assert(ModelOf(ModelKind::Vq31).kind == ModelKind::Vq31 && ModelOf(ModelKind::Vq47).kind == ModelKind::Vq47);
 
 } // namespace device

@@ -692,21 +692,21 @@ TEST_F(MainWindowTest, TheKeyboardPicturePreviewSleepsWhileTheWindowIsHidden)
     fake::RecordingModelView view;
     model->SetView(&view);
     model->SelectPage(1);
-    EXPECT_TRUE(model->PreviewTimerActive());
-    EXPECT_FALSE(model->PreviewTimerTicking()) << "the window is hidden";
+    EXPECT_TRUE(model->Preview().Active());
+    EXPECT_FALSE(model->Preview().Ticking()) << "the window is hidden";
 
     window_->ShowMainWindow(true, false);
     Settle();
     ASSERT_TRUE(window_->isVisible());
-    EXPECT_TRUE(model->PreviewTimerTicking());
+    EXPECT_TRUE(model->Preview().Ticking());
 
     window_->hide();
     Settle();
-    EXPECT_FALSE(model->PreviewTimerTicking());
-    EXPECT_TRUE(model->PreviewTimerActive());
+    EXPECT_FALSE(model->Preview().Ticking());
+    EXPECT_TRUE(model->Preview().Active());
 
     window_->ShowMainWindow(true, false);
     Settle();
-    EXPECT_TRUE(model->PreviewTimerTicking());
+    EXPECT_TRUE(model->Preview().Ticking());
     model->SetView(nullptr);
 }

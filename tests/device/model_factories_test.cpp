@@ -1,6 +1,7 @@
 #include "tests/support/fake_device_services.h"
 
 #include "device/class_device.h"
+#include "device/model/keyboard_model.h"
 #include "device/model/model_factories.h"
 #include "device/model_table.h"
 
@@ -18,6 +19,16 @@ TEST(ModelFactoriesTest, EveryModelOfTheTableMakesItsOwnClass)
         ASSERT_NE(model, nullptr) << entry.name;
         EXPECT_EQ(model->VendorId(), entry.vendorId) << entry.name;
         EXPECT_EQ(model->ProductId(), entry.productId) << entry.name;
+        const device::ModelDescription& description = device::DescriptionOf(entry.kind);
+        EXPECT_EQ(description.entry, &entry) << entry.name;
+        EXPECT_EQ(&dynamic_cast<const device::TKeyboardModel&>(*model).Description(), &description) << entry.name;
+    }
+}
+
+TEST(ModelFactoriesTest, ModelOfFindsEveryRowOfTheTable)
+{
+    for (const device::ModelEntry& entry : device::kModelTable) {
+        EXPECT_EQ(&device::ModelOf(entry.kind), &entry) << entry.name;
     }
 }
 

@@ -244,13 +244,13 @@ TEST_F(Vq31ModelTest, TheModelNamesItselfAndItsFiles)
     EXPECT_EQ(Model().FirmwareFilePrefix(), "ZuNo-VQ31-1-PL2290C");
     for (int n = 0; n < 5; ++n) {
         const std::string name = "Default" + std::to_string(n + 1) + ".Q2";
-        EXPECT_EQ(Model().ProfileFileName(n), folder.Path() / name);
+        EXPECT_EQ(Model().Profiles().ProfileFileName(n), folder.Path() / name);
         EXPECT_EQ(core::FileSize(folder.Path() / name), static_cast<std::int64_t>(kVq31RecordSize)) << name;
         EXPECT_FALSE(Model().IsForeignFile(folder.Path() / name));
     }
     EXPECT_TRUE(Model().IsForeignFile(folder.Path() / "Default1.NFW"));
 
-    Model().SetActiveProfile(3);
+    Model().Profiles().SetActive(3);
     const auto text = core::ReadWholeFile(folder.Path() / "config_Q2.ini");
     ASSERT_TRUE(text.has_value());
     EXPECT_NE(std::string(text->begin(), text->end()).find("ActiveProfile=3"), std::string::npos);
@@ -300,7 +300,7 @@ TEST_F(Vq31ModelTest, ProfileFilesOfAnotherSizeAreReplacedByTheFactoryProfile)
         std::vector<std::uint8_t> bytes(size, 0);
         ASSERT_TRUE(core::WriteFileAtomic(folder.Path() / "Default2.Q2", bytes));
         Create();
-        EXPECT_EQ(*Model().Profile(1), ModelProfile::Factory(kVq31Description, 1));
+        EXPECT_EQ(*Model().Profiles().Profile(1), ModelProfile::Factory(kVq31Description, 1));
         EXPECT_EQ(core::FileSize(folder.Path() / "Default2.Q2"), static_cast<std::int64_t>(kVq31RecordSize));
     }
 }
@@ -333,9 +333,9 @@ TEST_F(Vq31ModelTest, TheFirmwareVersionDecidesWhetherTheKeyboardIsServed)
         EXPECT_TRUE(Model().DataLoaded());
         EXPECT_EQ(Model().FirmwareSupported(), c.supported);
         EXPECT_EQ(keyboard->Log().empty(), !c.supported) << "an unsupported keyboard is neither read nor written";
-        Model().Current().SetState(state_byte::kEffect, 11);
+        Model().Profiles().Current().SetState(state_byte::kEffect, 11);
         Model().Apply(true);
-        Model().SetBrightness(1);
+        Model().Lighting().SetBrightness(1);
         EXPECT_EQ(Sets(*keyboard, protocol::Feature::Memory).empty(), !c.supported);
         ASSERT_TRUE(controller.Unplug(*keyboard));
         services.Drain();
@@ -348,9 +348,9 @@ TEST_F(Vq31ModelTest, AttachReadsTheDescriptionAndTheVq31Blocks)
     ASSERT_TRUE(Keyboard().SetMemory(MemoryOf(ModelProfile::Factory(kVq31Description, 0))));
     Create();
     Plug(q2);
-    ASSERT_TRUE(Model().DescriptionValid());
-    EXPECT_EQ(Model().Matrix().rows, 8);
-    EXPECT_EQ(Model().Matrix().columns, 11);
+    ASSERT_TRUE(Model().Link().DescriptionValid());
+    EXPECT_EQ(Model().Link().Matrix().rows, 8);
+    EXPECT_EQ(Model().Link().Matrix().columns, 11);
     const auto snapshots = Reports(Keyboard(), LoggedReport::Kind::GetFeature, protocol::Feature::LedSnapshot);
     ASSERT_FALSE(snapshots.empty());
     EXPECT_EQ(snapshots[0].size(), 1u + 8 * 11 * 3 + 8) << "id, three planes of 8 x 11, the trailer";
@@ -384,8 +384,8 @@ TEST_F(Vq31ModelTest, EveryBlockIsValidatedOverTheVq31Sizes)
         Keyboard().ClearLog();
         Plug(q2);
         ASSERT_TRUE(Contains(Commands(Keyboard()), 2)) << "a bad block is rewritten";
-        EXPECT_EQ(Memory(Keyboard()), MemoryOf(*Model().Profile(0)));
-        EXPECT_TRUE(ImageChecksumsValid(kVq31Description, Model().Profile(0)->Image()));
+        EXPECT_EQ(Memory(Keyboard()), MemoryOf(*Model().Profiles().Profile(0)));
+        EXPECT_TRUE(ImageChecksumsValid(kVq31Description, Model().Profiles().Profile(0)->Image()));
         ASSERT_TRUE(controller.Unplug(Keyboard()));
         services.Drain();
     }
@@ -397,7 +397,7 @@ TEST_F(Vq31ModelTest, EveryBlockIsValidatedOverTheVq31Sizes)
 TEST_F(Vq31ModelTest, ApplyWritesTheChangedVq31BlocksInOrder)
 {
     AttachInStep(q2);
-    ModelProfile& current = Model().Current();
+    ModelProfile& current = Model().Profiles().Current();
     current.SetState(state_byte::kEffect, 9);
     current.SetPaletteColour(2, 7, core::MakeColour(9, 9, 9));
     core::WriteU16(current.CustomKeyBlock(), 2 * 87, 0x0004);
@@ -413,11 +413,11 @@ TEST_F(Vq31ModelTest, ApplyWritesTheChangedVq31BlocksInOrder)
     EXPECT_EQ(WrittenAddresses(Keyboard()),
               (std::vector<std::uint16_t>{0x0000, 0x0100, 0x0200, 0x0300, 0x0300 + 256, 0x0300 + 2 * 266,
                                           0x0300 + 2 * 266 + 256, 0x0700 + 87 * 256}));
-    EXPECT_EQ(Memory(Keyboard()), MemoryOf(Model().Current()));
+    EXPECT_EQ(Memory(Keyboard()), MemoryOf(Model().Profiles().Current()));
     EXPECT_TRUE(core::HasValidChecksum16(kVq31ChecksumStart, core::Bytes(Keyboard().Memory()).subspan(0x0200), 176));
     const auto file = ProfileStore::ReadProfileFile(kVq31Description, folder.Path() / "Default1.Q2");
     ASSERT_TRUE(file.has_value());
-    EXPECT_EQ(*file, Model().Current());
+    EXPECT_EQ(*file, Model().Profiles().Current());
 }
 
 TEST_F(Vq31ModelTest, PaintingAKeyWritesItsColourAtRowTimesElevenPlusColumn)
@@ -428,7 +428,7 @@ TEST_F(Vq31ModelTest, PaintingAKeyWritesItsColourAtRowTimesElevenPlusColumn)
         std::size_t cell;
     } cases[] = {{0, 0}, {10, 23}, {15, 78}, {29, 58}, {56, 7}, {87, 87}};
     AttachInStep(q2);
-    const core::Colour paint = Model().Current().PaletteColour(2, 7);
+    const core::Colour paint = Model().Profiles().Current().PaletteColour(2, 7);
     const auto channels = (core::RedOf(paint) != 0) + (core::GreenOf(paint) != 0) + (core::BlueOf(paint) != 0);
     ASSERT_GT(channels, 0);
     int map = 0;
@@ -437,9 +437,9 @@ TEST_F(Vq31ModelTest, PaintingAKeyWritesItsColourAtRowTimesElevenPlusColumn)
         const int keyId = KeyAtMatrixCode(c.matrixCode);
         ASSERT_GE(keyId, 0);
         map = (map + 1) % 3;
-        Model().ChooseUserMap(map);
+        Model().Lighting().ChooseUserMap(map);
         Keyboard().ClearLog();
-        Model().ClickKey(keyId, false);
+        Model().Lighting().ClickKey(keyId, false);
 
         const auto live = Sets(Keyboard(), protocol::Feature::LiveColourMap);
         ASSERT_EQ(live.size(), 1u);
@@ -459,7 +459,7 @@ TEST_F(Vq31ModelTest, PaintingAKeyWritesItsColourAtRowTimesElevenPlusColumn)
         EXPECT_EQ(Keyboard().Memory()[at + 176 + c.cell], core::BlueOf(paint));
         EXPECT_TRUE(core::HasValidChecksum16(kVq31ChecksumStart, core::Bytes(Keyboard().Memory()).subspan(at), 264));
         // Black again for the next case.
-        Model().ClickKey(keyId, false);
+        Model().Lighting().ClickKey(keyId, false);
         Model().Apply(true);
     }
 }
@@ -467,24 +467,25 @@ TEST_F(Vq31ModelTest, PaintingAKeyWritesItsColourAtRowTimesElevenPlusColumn)
 TEST_F(Vq31ModelTest, OnlyTheVq31GridAndItsThreeMapsHoldColours)
 {
     AttachInStep(q2);
-    const core::Bytes keyMap = Model().KeyMap();
+    const core::Bytes keyMap = Model().Link().KeyMap();
     for (int keyId = 0; keyId < kKeyIdCount; ++keyId) {
-        EXPECT_EQ(Model().KeyColour(0, keyId).has_value(), keyMap[static_cast<std::size_t>(keyId)] != 0) << keyId;
+        EXPECT_EQ(Model().Lighting().KeyColour(0, keyId).has_value(), keyMap[static_cast<std::size_t>(keyId)] != 0)
+            << keyId;
     }
-    EXPECT_FALSE(Model().KeyColour(3, KeyAtMatrixCode(0)).has_value()) << "three maps only";
-    EXPECT_FALSE(Model().SetKeyColour(3, KeyAtMatrixCode(0), 0xFFFFFF));
-    Model().ChooseUserMap(2);
+    EXPECT_FALSE(Model().Lighting().KeyColour(3, KeyAtMatrixCode(0)).has_value()) << "three maps only";
+    EXPECT_FALSE(Model().Lighting().SetKeyColour(3, KeyAtMatrixCode(0), 0xFFFFFF));
+    Model().Lighting().ChooseUserMap(2);
     Keyboard().ClearLog();
-    Model().ChooseUserMap(3);
-    EXPECT_EQ(Model().Current().State(state_byte::kUserMap), 2);
+    Model().Lighting().ChooseUserMap(3);
+    EXPECT_EQ(Model().Profiles().Current().State(state_byte::kUserMap), 2);
     EXPECT_TRUE(Keyboard().Log().empty());
 }
 
 TEST_F(Vq31ModelTest, OnlyTwoKeysSetLiveFlags)
 {
     AttachInStep(q2);
-    Model().ChooseUserMap(1);
-    const core::Bytes keyMap = Model().KeyMap();
+    Model().Lighting().ChooseUserMap(1);
+    const core::Bytes keyMap = Model().Link().KeyMap();
     std::uint8_t expected = 0;
     for (int keyId = 0; keyId < kKeyIdCount; ++keyId) {
         const std::uint8_t value = keyMap[static_cast<std::size_t>(keyId)];
@@ -494,8 +495,8 @@ TEST_F(Vq31ModelTest, OnlyTwoKeysSetLiveFlags)
         SCOPED_TRACE(keyId);
         expected = static_cast<std::uint8_t>(expected | (value == 5 ? 0x02 : value == 2 ? 0x08 : 0));
         Keyboard().ClearLog();
-        Model().ClickKey(keyId, false);
-        ASSERT_EQ(Model().LiveFlags(), expected);
+        Model().Lighting().ClickKey(keyId, false);
+        ASSERT_EQ(Model().Link().LiveFlags(), expected);
         EXPECT_EQ(Keyboard().LastLiveFlags(), expected);
     }
     EXPECT_EQ(expected, 0x0A);
@@ -504,19 +505,19 @@ TEST_F(Vq31ModelTest, OnlyTwoKeysSetLiveFlags)
 TEST_F(Vq31ModelTest, SideLightSettingsAreKeptAndSentButNotEdited)
 {
     AttachInStep(q2);
-    ModelProfile& current = Model().Current();
+    ModelProfile& current = Model().Profiles().Current();
     const std::vector<std::uint8_t> before(current.StateBlock().begin(), current.StateBlock().end());
     const std::vector<std::uint8_t> palettes(current.PaletteBlock().begin(), current.PaletteBlock().end());
-    Model().ChooseSideEffect(3);
-    Model().ChooseSideColour(2);
-    Model().SetSideBrightness(1);
-    Model().SetSideSpeed(0);
-    Model().SetSidePanelColour(core::MakeColour(1, 2, 3));
+    Model().Lighting().ChooseSideEffect(3);
+    Model().Lighting().ChooseSideColour(2);
+    Model().Lighting().SetSideBrightness(1);
+    Model().Lighting().SetSideSpeed(0);
+    Model().Lighting().SetSidePanelColour(core::MakeColour(1, 2, 3));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), current.StateBlock().begin()));
     EXPECT_TRUE(std::equal(palettes.begin(), palettes.end(), current.PaletteBlock().begin()));
     EXPECT_TRUE(Commands(Keyboard()).empty());
 
-    Model().SetBrightness(2);
+    Model().Lighting().SetBrightness(2);
     const auto states = Sets(Keyboard(), protocol::Feature::LiveState);
     ASSERT_EQ(states.size(), 1u);
     for (std::size_t byte = 16; byte <= 19; ++byte) {
@@ -537,16 +538,16 @@ TEST_F(Vq31ModelTest, ThePictureShowsKeysAtTheVq31OpacitiesAndThreeIndicators)
     } opacities[] = {{0, 0}, {1, 45}, {2, 70}, {3, 95}, {4, 120}, {5, 120}};
     for (const auto& c : opacities) {
         SCOPED_TRACE(c.brightness);
-        Model().SetBrightness(c.brightness);
+        Model().Lighting().SetBrightness(c.brightness);
         const std::vector<std::uint8_t> snapshot = Keyboard().LedSnapshot();
         std::size_t keys = 0;
-        for (const LedPaint& paint : Model().CurrentLedPicture()) {
+        for (const LedPaint& paint : Model().Preview().CurrentLedPicture()) {
             const int keyId = KeyIdOf(paint.element);
             if (keyId < 0) {
                 continue;
             }
             ++keys;
-            const int code = Model().KeyMap()[static_cast<std::size_t>(keyId)] - 1;
+            const int code = Model().Link().KeyMap()[static_cast<std::size_t>(keyId)] - 1;
             const std::size_t cell = static_cast<std::size_t>((code % 8) * 11 + code / 8);
             EXPECT_EQ(paint.colour, core::MakeColour(snapshot[cell], snapshot[88 + cell], snapshot[176 + cell]));
             EXPECT_EQ(paint.opacity, c.opacity);
@@ -570,9 +571,9 @@ TEST_F(Vq31ModelTest, ThePictureShowsKeysAtTheVq31OpacitiesAndThreeIndicators)
     };
     for (const Indicators& c : cases) {
         Keyboard().SetIndicators(c.bytes);
-        Model().SetBrightness(3);
+        Model().Lighting().SetBrightness(3);
         std::vector<std::pair<std::string, core::Colour>> shown;
-        for (const LedPaint& paint : Model().CurrentLedPicture()) {
+        for (const LedPaint& paint : Model().Preview().CurrentLedPicture()) {
             if (KeyIdOf(paint.element) < 0) {
                 shown.emplace_back(paint.element, paint.colour);
                 EXPECT_EQ(paint.opacity, 120);
@@ -612,7 +613,7 @@ TEST_F(Vq31ModelTest, AfterDiscardingLiveEditsTheVq31ReadsTheKeyboardBack)
         board.keyboard = std::make_shared<SoftwareKeyboard>(c.kind);
         Create(c.kind == ModelKind::Vq47);
         AttachInStep(board);
-        board.model->ChooseKeyEffect(10);
+        board.model->Lighting().ChooseKeyEffect(10);
         c.meanwhile(*board.keyboard);
         board.keyboard->ClearLog();
         board.model->Restore(c.exiting);
@@ -623,10 +624,10 @@ TEST_F(Vq31ModelTest, AfterDiscardingLiveEditsTheVq31ReadsTheKeyboardBack)
         EXPECT_EQ(Sets(*board.keyboard, protocol::Feature::MemoryReadRequest).empty(), !c.reads);
         EXPECT_EQ(Contains(commands, 2), c.writes);
         if (c.writes) {
-            EXPECT_EQ(Memory(*board.keyboard), MemoryOf(*board.model->Profile(0)));
+            EXPECT_EQ(Memory(*board.keyboard), MemoryOf(*board.model->Profiles().Profile(0)));
         }
         if (!c.exiting) {
-            EXPECT_EQ(board.model->Profile(0)->State(state_byte::kEffect), 5) << "the edit is gone";
+            EXPECT_EQ(board.model->Profiles().Profile(0)->State(state_byte::kEffect), 5) << "the edit is gone";
         }
         EXPECT_EQ(services.LockCount(), 0);
         ASSERT_TRUE(controller.Unplug(*board.keyboard));
@@ -637,7 +638,7 @@ TEST_F(Vq31ModelTest, AfterDiscardingLiveEditsTheVq31ReadsTheKeyboardBack)
 TEST_F(Vq31ModelTest, TheReadBackAdoptsWhatTheKeyboardHolds)
 {
     AttachInStep(q2);
-    Model().SetBrightness(1);
+    Model().Lighting().SetBrightness(1);
     // Changed on the keyboard without a word to the program.
     ModelProfile theirs = ModelProfile::Factory(kVq31Description, 0);
     theirs.SetState(state_byte::kEffectSpeed, 4);
@@ -645,8 +646,8 @@ TEST_F(Vq31ModelTest, TheReadBackAdoptsWhatTheKeyboardHolds)
     theirs.UpdateBlockChecksums();
     ASSERT_TRUE(Keyboard().SetMemory(MemoryOf(theirs)));
     Model().Restore(false);
-    EXPECT_EQ(Model().Profile(0)->State(state_byte::kEffectSpeed), 4);
-    EXPECT_EQ(Model().Profile(0)->PaletteColour(0, 3), core::MakeColour(7, 8, 9));
+    EXPECT_EQ(Model().Profiles().Profile(0)->State(state_byte::kEffectSpeed), 4);
+    EXPECT_EQ(Model().Profiles().Profile(0)->PaletteColour(0, 3), core::MakeColour(7, 8, 9));
     const auto file = ProfileStore::ReadProfileFile(kVq31Description, folder.Path() / "Default1.Q2");
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->State(state_byte::kEffectSpeed), 4);
@@ -661,11 +662,11 @@ TEST_F(Vq31ModelTest, TheVq31PreviewTimerOutlivesADetachAndShowsNothingWithoutAK
         services.SetModels({board.model.get()});
         AttachInStep(board);
         board.model->SelectPage(1);
-        ASSERT_TRUE(board.model->PreviewTimerActive());
+        ASSERT_TRUE(board.model->Preview().Active());
         ASSERT_TRUE(controller.Unplug(*board.keyboard));
         services.Drain();
-        EXPECT_FALSE(board.model->DescriptionValid());
-        EXPECT_EQ(board.model->PreviewTimerActive(), kind == ModelKind::Vq31);
+        EXPECT_FALSE(board.model->Link().DescriptionValid());
+        EXPECT_EQ(board.model->Preview().Active(), kind == ModelKind::Vq31);
         const int paints = board.view.paints;
         RunFor(milliseconds(200));
         EXPECT_EQ(board.view.paints, paints) << "no description, no picture";
@@ -696,17 +697,17 @@ TEST_F(Vq31ModelTest, BothModelsAttachedKeepTheirOwnStateAndApplyFromTheirOwnPro
     ASSERT_TRUE(fenwarde.model->IsOpen());
     EXPECT_EQ(q2.model->HidDevice(), controller.DeviceOf(*q2.keyboard));
     EXPECT_EQ(fenwarde.model->HidDevice(), controller.DeviceOf(*fenwarde.keyboard));
-    EXPECT_EQ(q2.model->Matrix().columns, 11);
-    EXPECT_EQ(fenwarde.model->Matrix().columns, 13);
+    EXPECT_EQ(q2.model->Link().Matrix().columns, 11);
+    EXPECT_EQ(fenwarde.model->Link().Matrix().columns, 13);
 
     q2.model->SelectProfile(2);
-    q2.model->ChooseKeyEffect(3);
-    q2.model->ChooseUserMap(2);
-    q2.model->ClickKey(KeyAtMatrixCode(29), false);
+    q2.model->Lighting().ChooseKeyEffect(3);
+    q2.model->Lighting().ChooseUserMap(2);
+    q2.model->Lighting().ClickKey(KeyAtMatrixCode(29), false);
     fenwarde.model->SelectProfile(4);
-    fenwarde.model->ChooseKeyEffect(9);
-    EXPECT_EQ(q2.model->Current().State(state_byte::kEffect), 3);
-    EXPECT_EQ(fenwarde.model->Current().State(state_byte::kEffect), 9);
+    fenwarde.model->Lighting().ChooseKeyEffect(9);
+    EXPECT_EQ(q2.model->Profiles().Current().State(state_byte::kEffect), 3);
+    EXPECT_EQ(fenwarde.model->Profiles().Current().State(state_byte::kEffect), 9);
     EXPECT_EQ(q2.keyboard->LiveImage()[8], 3) << "each keyboard shows its own edits";
     EXPECT_EQ(fenwarde.keyboard->LiveImage()[8], 9);
 
@@ -714,10 +715,10 @@ TEST_F(Vq31ModelTest, BothModelsAttachedKeepTheirOwnStateAndApplyFromTheirOwnPro
     fenwarde.keyboard->ClearLog();
     q2.model->Apply(true);
     EXPECT_TRUE(fenwarde.keyboard->Log().empty()) << "one model's Apply does not reach the other keyboard";
-    EXPECT_EQ(Memory(*q2.keyboard), MemoryOf(*q2.model->Profile(2)));
+    EXPECT_EQ(Memory(*q2.keyboard), MemoryOf(*q2.model->Profiles().Profile(2)));
     fenwarde.model->Apply(true);
-    EXPECT_EQ(Memory(*fenwarde.keyboard), MemoryOf(*fenwarde.model->Profile(4)));
-    EXPECT_EQ(Memory(*q2.keyboard), MemoryOf(*q2.model->Profile(2))) << "untouched by the second Apply";
+    EXPECT_EQ(Memory(*fenwarde.keyboard), MemoryOf(*fenwarde.model->Profiles().Profile(4)));
+    EXPECT_EQ(Memory(*q2.keyboard), MemoryOf(*q2.model->Profiles().Profile(2))) << "untouched by the second Apply";
     EXPECT_EQ(q2.keyboard->Memory()[8], 3);
     EXPECT_EQ(fenwarde.keyboard->Memory()[8], 9);
 
@@ -749,7 +750,7 @@ TEST_F(Vq31ModelTest, BothModelsAttachedKeepTheirOwnStateAndApplyFromTheirOwnPro
     services.Drain();
     EXPECT_FALSE(q2.model->IsOpen());
     EXPECT_TRUE(fenwarde.model->IsOpen());
-    EXPECT_TRUE(fenwarde.model->DescriptionValid());
+    EXPECT_TRUE(fenwarde.model->Link().DescriptionValid());
 }
 
 } // namespace

@@ -207,10 +207,10 @@ TEST_F(Vq47ModelTest, AttachGreetsReadsTheDescriptionAndTheWholeMemory)
     EXPECT_EQ(requests, expected);
     EXPECT_TRUE(Sets(protocol::Feature::Memory).empty());
     EXPECT_TRUE(model->DataLoaded());
-    EXPECT_TRUE(model->DescriptionValid());
+    EXPECT_TRUE(model->Link().DescriptionValid());
     EXPECT_FALSE(model->HardwareFault());
-    EXPECT_EQ(model->Matrix().rows, 8);
-    EXPECT_EQ(model->Matrix().columns, 13);
+    EXPECT_EQ(model->Link().Matrix().rows, 8);
+    EXPECT_EQ(model->Link().Matrix().columns, 13);
 }
 
 TEST_F(Vq47ModelTest, AKeyboardWithValidMemoryIsAdoptedIntoTheActiveProfileAndSaved)
@@ -222,11 +222,11 @@ TEST_F(Vq47ModelTest, AKeyboardWithValidMemoryIsAdoptedIntoTheActiveProfileAndSa
     ASSERT_TRUE(keyboard->SetMemory(MemoryOf(mine)));
     Attach();
 
-    EXPECT_EQ(model->Profile(0)->State(state_byte::kEffect), 13);
-    EXPECT_EQ(model->Profile(0)->PaletteColour(0, 2), core::MakeColour(1, 2, 3));
+    EXPECT_EQ(model->Profiles().Profile(0)->State(state_byte::kEffect), 13);
+    EXPECT_EQ(model->Profiles().Profile(0)->PaletteColour(0, 2), core::MakeColour(1, 2, 3));
     const auto commands = Commands();
     EXPECT_TRUE(std::find(commands.begin(), commands.end(), 2) == commands.end()) << "nothing is written";
-    const auto file = ProfileStore::ReadProfileFile(kVq47Description, model->ProfileFileName(0));
+    const auto file = ProfileStore::ReadProfileFile(kVq47Description, model->Profiles().ProfileFileName(0));
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(RecordBlockOf(*file, kState), BlockOf(keyboard->Memory(), kState));
     EXPECT_EQ(RecordBlockOf(*file, kPalettes), BlockOf(keyboard->Memory(), kPalettes));
@@ -248,8 +248,8 @@ TEST_F(Vq47ModelTest, AKeyboardWithABadChecksumIsRewrittenFromTheActiveProfile)
         SCOPED_TRACE(static_cast<int>(c.block));
         // The active profile's file has its own palette; the keyboard has the factory's.
         Create();
-        model->Profile(0)->SetPaletteColour(0, 0, core::MakeColour(1, 2, 3));
-        model->SaveProfiles(0);
+        model->Profiles().Profile(0)->SetPaletteColour(0, 0, core::MakeColour(1, 2, 3));
+        model->Profiles().Save(0);
         ASSERT_TRUE(keyboard->SetMemory(MemoryOf(ModelProfile::Factory(kVq47Description, 0))));
         keyboard->CorruptChecksum(c.block, c.index);
         Create();
@@ -260,8 +260,8 @@ TEST_F(Vq47ModelTest, AKeyboardWithABadChecksumIsRewrittenFromTheActiveProfile)
         EXPECT_EQ(commands.back(), 1);
         // The keyboard holds the active profile's blocks again, all of them valid.
         EXPECT_EQ(std::vector<std::uint8_t>(keyboard->Memory().begin(), keyboard->Memory().end()),
-                  MemoryOf(*model->Profile(0)));
-        EXPECT_TRUE(ImageChecksumsValid(kVq47Description, model->Profile(0)->Image()));
+                  MemoryOf(*model->Profiles().Profile(0)));
+        EXPECT_TRUE(ImageChecksumsValid(kVq47Description, model->Profiles().Profile(0)->Image()));
         EXPECT_EQ(BlockOf(keyboard->Memory(), kPalettes)[0], 1) << "the profile's palette was written";
         controller.Unplug(*keyboard);
         services.Drain();
@@ -280,7 +280,7 @@ TEST_F(Vq47ModelTest, ActionsTheMenuDoesNotKnowAreReplacedAndWrittenBack)
     EXPECT_EQ(entry[0], 7);
     EXPECT_EQ(entry[1], 77);
     EXPECT_TRUE(core::HasValidChecksum16(0x8BAE, entry, 254));
-    EXPECT_EQ(model->Profile(0)->KeyRecord(5)->Action().NameRow(), 77);
+    EXPECT_EQ(model->Profiles().Profile(0)->KeyRecord(5)->Action().NameRow(), 77);
 }
 
 TEST_F(Vq47ModelTest, AMacroReadBackFromTheKeyboardIsHandedToTheMacroStore)
@@ -294,8 +294,8 @@ TEST_F(Vq47ModelTest, AMacroReadBackFromTheKeyboardIsHandedToTheMacroStore)
     Attach();
     ASSERT_EQ(services.adoptedMacros.size(), 1u);
     EXPECT_EQ(services.adoptedMacros[0].Action(), macro);
-    EXPECT_EQ(model->Profile(0)->KeyRecord(9)->Name(), "Adopted");
-    EXPECT_EQ(model->Profile(0)->KeyRecord(9)->Action(), macro);
+    EXPECT_EQ(model->Profiles().Profile(0)->KeyRecord(9)->Name(), "Adopted");
+    EXPECT_EQ(model->Profiles().Profile(0)->KeyRecord(9)->Action(), macro);
 }
 
 TEST_F(Vq47ModelTest, UnplugDuringAttachLeavesACleanState)
@@ -310,17 +310,17 @@ TEST_F(Vq47ModelTest, UnplugDuringAttachLeavesACleanState)
         services.Drain();
         EXPECT_FALSE(model->IsOpen());
         EXPECT_FALSE(model->DataLoaded());
-        EXPECT_FALSE(model->DescriptionValid());
-        EXPECT_EQ(model->LiveFlags(), 0);
-        EXPECT_FALSE(model->LiveActive());
-        EXPECT_EQ(model->WriteDepth(), 0);
+        EXPECT_FALSE(model->Link().DescriptionValid());
+        EXPECT_EQ(model->Link().LiveFlags(), 0);
+        EXPECT_FALSE(model->Link().LiveActive());
+        EXPECT_EQ(model->Link().WriteDepth(), 0);
         EXPECT_EQ(services.LockCount(), 0);
         // The next attach starts from scratch and works.
         controller.Plug(keyboard);
         services.Drain();
         EXPECT_TRUE(model->IsOpen());
         EXPECT_TRUE(model->DataLoaded());
-        EXPECT_TRUE(model->DescriptionValid());
+        EXPECT_TRUE(model->Link().DescriptionValid());
         controller.Unplug(*keyboard);
         services.Drain();
     }
@@ -329,9 +329,9 @@ TEST_F(Vq47ModelTest, UnplugDuringAttachLeavesACleanState)
 TEST_F(Vq47ModelTest, AttachGivesTheDesktopTheActiveProfilesRepeatForGood)
 {
     Create();
-    model->Profile(0)->SetRepeatDelay(3);
-    model->Profile(0)->SetRepeatRate(0);
-    model->SaveProfiles(0);
+    model->Profiles().Profile(0)->SetRepeatDelay(3);
+    model->Profiles().Profile(0)->SetRepeatRate(0);
+    model->Profiles().Save(0);
     AttachInStep();
     ASSERT_FALSE(services.keyRepeat.Calls().empty());
     const auto& call = services.keyRepeat.Calls().back();
@@ -348,7 +348,7 @@ TEST_F(Vq47ModelTest, AnUnsupportedKeyboardIsNeitherReadNorWritten)
     EXPECT_TRUE(keyboard->Log().empty());
     EXPECT_TRUE(model->DataLoaded());
     model->Apply(true);
-    model->SetBrightness(1);
+    model->Lighting().SetBrightness(1);
     EXPECT_TRUE(keyboard->Log().empty());
 }
 
@@ -382,23 +382,24 @@ TEST_F(Vq47ModelTest, TheDescriptionDecidesWhatIsRead)
         keyboard->ClearLog();
         controller.Plug(keyboard);
         services.Drain();
-        EXPECT_EQ(model->DescriptionValid(), c.valid);
+        EXPECT_EQ(model->Link().DescriptionValid(), c.valid);
         EXPECT_EQ(model->HardwareFault(), c.fault);
-        EXPECT_EQ(model->Matrix().rows, c.rows);
-        EXPECT_EQ(model->Matrix().columns, c.columns);
+        EXPECT_EQ(model->Link().Matrix().rows, c.rows);
+        EXPECT_EQ(model->Link().Matrix().columns, c.columns);
         if (!c.valid) {
-            const core::Bytes keyMap = model->KeyMap();
+            const core::Bytes keyMap = model->Link().KeyMap();
             EXPECT_TRUE(std::all_of(keyMap.begin(), keyMap.end(), [](std::uint8_t v) { return v == 0; }))
                 << "no key can be selected";
-            EXPECT_FALSE(model->KeyColour(0, 40).has_value());
+            EXPECT_FALSE(model->Lighting().KeyColour(0, 40).has_value());
         }
         // A keyboard with a hardware fault is neither read nor written.
         EXPECT_EQ(Sets(protocol::Feature::MemoryReadRequest).empty(), c.fault);
         keyboard->ClearLog();
-        model->SetBrightness(4);
+        model->Lighting().SetBrightness(4);
         EXPECT_EQ(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::LedSnapshot).empty(), !c.valid)
             << "the preview needs a description";
-        model->Current().SetState(state_byte::kEffect, static_cast<std::uint8_t>(model->Current().State(8) + 1));
+        model->Profiles().Current().SetState(state_byte::kEffect,
+                                             static_cast<std::uint8_t>(model->Profiles().Current().State(8) + 1));
         model->Apply(true);
         EXPECT_EQ(Sets(protocol::Feature::Memory).empty(), c.fault);
         controller.Unplug(*keyboard);
@@ -411,7 +412,7 @@ TEST_F(Vq47ModelTest, AReadAnswerNamingAnotherAddressIsTakenAsIs)
     AttachInStep();
     keyboard->SetMemoryAnswerAddress(0x1234);
     std::array<std::uint8_t, 74> palettes{};
-    ASSERT_TRUE(model->ReadMemory(0x0100, palettes.size(), palettes));
+    ASSERT_TRUE(model->Link().ReadMemory(0x0100, palettes.size(), palettes));
     EXPECT_EQ(std::vector<std::uint8_t>(palettes.begin(), palettes.end()), BlockOf(keyboard->Memory(), kPalettes));
 }
 
@@ -429,7 +430,7 @@ TEST_F(Vq47ModelTest, ApplyOfAnUnchangedProfileWritesNoBlock)
 TEST_F(Vq47ModelTest, ApplyWritesEveryChangedBlockInOrder)
 {
     AttachInStep();
-    ModelProfile& current = model->Current();
+    ModelProfile& current = model->Profiles().Current();
     current.SetState(state_byte::kEffect, 9);
     current.SetPaletteColour(2, 7, core::MakeColour(9, 9, 9));
     core::WriteU16(current.CustomKeyBlock(), 2 * 4, 0x0004);
@@ -451,8 +452,8 @@ TEST_F(Vq47ModelTest, ApplyWritesEveryChangedBlockInOrder)
     EXPECT_EQ(commands[commands.size() - 2], 7);
     EXPECT_EQ(commands.back(), 1);
     EXPECT_EQ(std::vector<std::uint8_t>(keyboard->Memory().begin(), keyboard->Memory().end()),
-              MemoryOf(model->Current()));
-    EXPECT_TRUE(ImageChecksumsValid(kVq47Description, model->Current().Image()));
+              MemoryOf(model->Profiles().Current()));
+    EXPECT_TRUE(ImageChecksumsValid(kVq47Description, model->Profiles().Current().Image()));
     // Writing makes what was written the keyboard's image: a second Apply writes nothing.
     keyboard->ClearLog();
     model->Apply(true);
@@ -462,7 +463,7 @@ TEST_F(Vq47ModelTest, ApplyWritesEveryChangedBlockInOrder)
 TEST_F(Vq47ModelTest, MemoryChunksCarryAddressLengthAndData)
 {
     AttachInStep();
-    model->Current().SetMapColour(2, 0, core::MakeColour(0x11, 0x22, 0x33));
+    model->Profiles().Current().SetMapColour(2, 0, core::MakeColour(0x11, 0x22, 0x33));
     model->Apply(true);
     const auto chunks = Sets(protocol::Feature::Memory);
     ASSERT_EQ(chunks.size(), 2u);
@@ -481,10 +482,10 @@ TEST_F(Vq47ModelTest, MemoryChunksCarryAddressLengthAndData)
 TEST_F(Vq47ModelTest, AStateReportDuringAFullWriteWithTheSameBytesChangesNothing)
 {
     AttachInStep();
-    model->Current().SetPaletteColour(0, 0, core::MakeColour(1, 1, 1));
+    model->Profiles().Current().SetPaletteColour(0, 0, core::MakeColour(1, 1, 1));
     // Something in every map, so that the write lasts.
     for (int map = 0; map < 5; ++map) {
-        model->Current().SetMapColour(map, 100, core::MakeColour(0, 1, 0));
+        model->Profiles().Current().SetMapColour(map, 100, core::MakeColour(0, 1, 0));
     }
     services.At(milliseconds(10), [this] { keyboard->SendStateReport(); });
     model->Apply(true);
@@ -496,10 +497,10 @@ TEST_F(Vq47ModelTest, AStateReportDuringAFullWriteWithTheSameBytesChangesNothing
 TEST_F(Vq47ModelTest, AStateReportDuringAFullWriteWithOtherBytesWritesTheStateAgainBeforeTheEnd)
 {
     AttachInStep();
-    model->Current().SetState(state_byte::kBrightness, 1);
+    model->Profiles().Current().SetState(state_byte::kBrightness, 1);
     // Something in every map, so that the write lasts.
     for (int map = 0; map < 5; ++map) {
-        model->Current().SetMapColour(map, 100, core::MakeColour(0, 1, 0));
+        model->Profiles().Current().SetMapColour(map, 100, core::MakeColour(0, 1, 0));
     }
     // The keyboard still shows its old brightness while the write runs.
     services.At(milliseconds(10), [this] { keyboard->SendStateReport(); });
@@ -522,20 +523,21 @@ TEST_F(Vq47ModelTest, AStateReportDuringAFullWriteWithOtherBytesWritesTheStateAg
     ASSERT_EQ(stateWrites.size(), 2u);
     EXPECT_LT(stateWrites[1], endWrite);
     EXPECT_GT(stateWrites[1], stateWrites[0] + 1);
-    EXPECT_EQ(model->Current().State(state_byte::kBrightness), 1) << "the report did not overwrite the profile";
+    EXPECT_EQ(model->Profiles().Current().State(state_byte::kBrightness), 1)
+        << "the report did not overwrite the profile";
     EXPECT_EQ(keyboard->Memory()[2], 1);
 }
 
 TEST_F(Vq47ModelTest, AFailedChunkStopsTheBlocksAfterIt)
 {
     AttachInStep();
-    model->Current().SetMapColour(1, 0, core::MakeColour(1, 0, 0));
-    model->Current().SetMapColour(3, 0, core::MakeColour(1, 0, 0));
-    ButtonRecord record = *model->Current().KeyRecord(0);
+    model->Profiles().Current().SetMapColour(1, 0, core::MakeColour(1, 0, 0));
+    model->Profiles().Current().SetMapColour(3, 0, core::MakeColour(1, 0, 0));
+    ButtonRecord record = *model->Profiles().Current().KeyRecord(0);
     KeyAction action = record.Action();
     action.SetRepeat(2);
     record.SetAction(action);
-    model->Current().SetKeyRecord(0, record);
+    model->Profiles().Current().SetKeyRecord(0, record);
     keyboard->SetStatusNeverReady(true);
     model->Apply(true);
     // Map 1's first chunk never reports done: maps 3 and the key actions are not tried.
@@ -553,12 +555,12 @@ TEST_F(Vq47ModelTest, AFailedChunkStopsTheBlocksAfterIt)
 TEST_F(Vq47ModelTest, ARefusedBeginWriteWritesNoBlockButSavesTheFiles)
 {
     AttachInStep();
-    model->Current().SetName("Saved anyway");
-    model->Current().SetState(state_byte::kEffect, 1);
+    model->Profiles().Current().SetName("Saved anyway");
+    model->Profiles().Current().SetState(state_byte::kEffect, 1);
     keyboard->SetSilentCommand(2);
     model->Apply(true);
     EXPECT_TRUE(WrittenAddresses().empty());
-    const auto file = ProfileStore::ReadProfileFile(kVq47Description, model->ProfileFileName(0));
+    const auto file = ProfileStore::ReadProfileFile(kVq47Description, model->Profiles().ProfileFileName(0));
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->Name(), "Saved anyway");
 }
@@ -580,7 +582,7 @@ TEST_F(Vq47ModelTest, ApplyMakesTheCurrentProfileActiveAndRemembersIt)
 TEST_F(Vq47ModelTest, ALiveStateUpdateIsFramedByCommands33And34)
 {
     AttachInStep();
-    model->SetBrightness(3);
+    model->Lighting().SetBrightness(3);
     EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{33, 34}));
     const auto states = Sets(protocol::Feature::LiveState);
     ASSERT_EQ(states.size(), 1u);
@@ -595,23 +597,24 @@ TEST_F(Vq47ModelTest, ALiveStateUpdateIsFramedByCommands33And34)
     EXPECT_EQ(end[protocol::kCommandLengthOffset], 2);
     EXPECT_EQ(end[protocol::kCommandDataOffset], 0);
     EXPECT_EQ(end[protocol::kCommandDataOffset + 1], 0);
-    EXPECT_TRUE(model->LiveActive());
+    EXPECT_TRUE(model->Link().LiveActive());
 }
 
 TEST_F(Vq47ModelTest, ALiveColourMapCarriesItsIndexWhereTheChecksumGoesUntilTheNextFullWrite)
 {
     AttachInStep();
-    model->ChooseUserMap(3);
+    model->Lighting().ChooseUserMap(3);
     keyboard->ClearLog();
     const int key = 40; // KEY_E
-    ASSERT_TRUE(model->KeyColour(3, key).has_value());
-    model->ClickKey(key, false);
+    ASSERT_TRUE(model->Lighting().KeyColour(3, key).has_value());
+    model->Lighting().ClickKey(key, false);
     const auto maps = Sets(protocol::Feature::LiveColourMap);
     ASSERT_EQ(maps.size(), 1u);
     ASSERT_EQ(maps[0].size(), 315u);
     EXPECT_EQ(maps[0][313], 0x03);
     EXPECT_EQ(maps[0][314], 0x00);
-    EXPECT_EQ(*model->KeyColour(3, key), model->Current().PaletteColour(2, 7)) << "the paint colour";
+    EXPECT_EQ(*model->Lighting().KeyColour(3, key), model->Profiles().Current().PaletteColour(2, 7))
+        << "the paint colour";
 
     keyboard->ClearLog();
     model->Apply(true);
@@ -623,10 +626,10 @@ TEST_F(Vq47ModelTest, ALiveColourMapCarriesItsIndexWhereTheChecksumGoesUntilTheN
 TEST_F(Vq47ModelTest, ALiveUpdateDuringACommandWaitsForTheRetryTimer)
 {
     AttachInStep();
-    services.At(microseconds(1), [this] { model->SetBrightness(2); });
-    EXPECT_TRUE(model->Greet());
+    services.At(microseconds(1), [this] { model->Lighting().SetBrightness(2); });
+    EXPECT_TRUE(model->Link().Greet());
     EXPECT_EQ(Commands(), std::vector<std::uint8_t>{1}) << "nothing is sent while a command is outstanding";
-    EXPECT_EQ(model->LivePending(), 1);
+    EXPECT_EQ(model->Link().LivePending(), 1);
     RunFor(milliseconds(150));
     EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{1, 33, 34}));
     ASSERT_EQ(Sets(protocol::Feature::LiveState).size(), 1u);
@@ -637,7 +640,7 @@ TEST_F(Vq47ModelTest, ALiveUpdateWithoutTheBeginAcknowledgedStillEndsIt)
 {
     AttachInStep();
     keyboard->SetSilentCommand(33);
-    model->SetSideSpeed(1);
+    model->Lighting().SetSideSpeed(1);
     EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{33, 34}));
     EXPECT_TRUE(Sets(protocol::Feature::LiveState).empty());
 }
@@ -645,8 +648,8 @@ TEST_F(Vq47ModelTest, ALiveUpdateWithoutTheBeginAcknowledgedStillEndsIt)
 TEST_F(Vq47ModelTest, PaintingSpecialKeysSetsTheLiveFlags)
 {
     AttachInStep();
-    model->ChooseUserMap(0);
-    const core::Bytes keyMap = model->KeyMap();
+    model->Lighting().ChooseUserMap(0);
+    const core::Bytes keyMap = model->Link().KeyMap();
     for (const LiveFlagKey& special : kVq47LiveFlagKeys) {
         const auto at = std::find(keyMap.begin(), keyMap.end(), special.keyMapValue);
         if (at == keyMap.end()) {
@@ -655,12 +658,12 @@ TEST_F(Vq47ModelTest, PaintingSpecialKeysSetsTheLiveFlags)
         const int keyId = static_cast<int>(at - keyMap.begin());
         SCOPED_TRACE(keyId);
         keyboard->ClearLog();
-        model->ClickKey(keyId, false);
+        model->Lighting().ClickKey(keyId, false);
         EXPECT_EQ(keyboard->OutputReports().back()[protocol::kCommandDataOffset] & special.bit, special.bit);
     }
     // Choosing a profile clears them.
     model->SelectProfile(0);
-    EXPECT_EQ(model->LiveFlags(), 0);
+    EXPECT_EQ(model->Link().LiveFlags(), 0);
 }
 
 TEST_F(Vq47ModelTest, TheNotActiveFlagTellsTheKeyboardAnotherProfileIsShown)
@@ -684,20 +687,24 @@ TEST_F(Vq47ModelTest, HandlersStoreTheirValueAndSendTheState)
         std::vector<std::pair<std::size_t, std::uint8_t>> state;
     };
     const Case cases[] = {
-        {"effect", [](TKeyboardModel& m) { m.ChooseKeyEffect(14); }, {{8, 14}, {13, 0}}},
-        {"user map", [](TKeyboardModel& m) { m.ChooseUserMap(4); }, {{13, 1}, {14, 4}}},
-        {"side effect", [](TKeyboardModel& m) { m.ChooseSideEffect(3); }, {{16, 3}}},
-        {"user mode", [](TKeyboardModel& m) { m.SetUserMode(true); }, {{13, 1}}},
-        {"brightness", [](TKeyboardModel& m) { m.SetBrightness(0); }, {{2, 0}, {4, 1}}},
-        {"speed", [](TKeyboardModel& m) { m.SetEffectSpeed(5); }, {{6, 5}, {4, 1}}},
-        {"side brightness", [](TKeyboardModel& m) { m.SetSideBrightness(1); }, {{19, 1}}},
-        {"side speed", [](TKeyboardModel& m) { m.SetSideSpeed(4); }, {{18, 4}}},
-        {"basic colour", [](TKeyboardModel& m) { m.ChooseBasicColour(8, false); }, {{5, 8}}},
-        {"side colour", [](TKeyboardModel& m) { m.ChooseSideColour(2); }, {{17, 2}}},
-        {"16 key", [](TKeyboardModel& m) { m.SetRollover(Rollover::SixteenKey); }, {{24, 0}}},
-        {"game mode", [](TKeyboardModel& m) { m.SetGameMode(true); }, {{0, 1}}},
-        {"Alt+Tab", [](TKeyboardModel& m) { m.SetGameOption(game_option::kAltTabBlocked, true); }, {{1, 0x02}}},
-        {"WASD", [](TKeyboardModel& m) { m.SetGameOption(game_option::kWasdSwapped, true); }, {{1, 0x40}}},
+        {"effect", [](TKeyboardModel& m) { m.Lighting().ChooseKeyEffect(14); }, {{8, 14}, {13, 0}}},
+        {"user map", [](TKeyboardModel& m) { m.Lighting().ChooseUserMap(4); }, {{13, 1}, {14, 4}}},
+        {"side effect", [](TKeyboardModel& m) { m.Lighting().ChooseSideEffect(3); }, {{16, 3}}},
+        {"user mode", [](TKeyboardModel& m) { m.Lighting().SetUserMode(true); }, {{13, 1}}},
+        {"brightness", [](TKeyboardModel& m) { m.Lighting().SetBrightness(0); }, {{2, 0}, {4, 1}}},
+        {"speed", [](TKeyboardModel& m) { m.Lighting().SetEffectSpeed(5); }, {{6, 5}, {4, 1}}},
+        {"side brightness", [](TKeyboardModel& m) { m.Lighting().SetSideBrightness(1); }, {{19, 1}}},
+        {"side speed", [](TKeyboardModel& m) { m.Lighting().SetSideSpeed(4); }, {{18, 4}}},
+        {"basic colour", [](TKeyboardModel& m) { m.Lighting().ChooseBasicColour(8, false); }, {{5, 8}}},
+        {"side colour", [](TKeyboardModel& m) { m.Lighting().ChooseSideColour(2); }, {{17, 2}}},
+        {"16 key", [](TKeyboardModel& m) { m.Performance().SetRollover(Rollover::SixteenKey); }, {{24, 0}}},
+        {"game mode", [](TKeyboardModel& m) { m.Performance().SetGameMode(true); }, {{0, 1}}},
+        {"Alt+Tab",
+         [](TKeyboardModel& m) { m.Performance().SetGameOption(game_option::kAltTabBlocked, true); },
+         {{1, 0x02}}},
+        {"WASD",
+         [](TKeyboardModel& m) { m.Performance().SetGameOption(game_option::kWasdSwapped, true); },
+         {{1, 0x40}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -706,7 +713,7 @@ TEST_F(Vq47ModelTest, HandlersStoreTheirValueAndSendTheState)
         const auto sent = Sets(protocol::Feature::LiveState);
         ASSERT_EQ(sent.size(), 1u);
         for (const auto& [byte, value] : c.state) {
-            EXPECT_EQ(model->Current().State(byte), value) << byte;
+            EXPECT_EQ(model->Profiles().Current().State(byte), value) << byte;
             EXPECT_EQ(sent[0][1 + byte], value) << byte;
         }
         controller.Unplug(*keyboard);
@@ -718,98 +725,99 @@ TEST_F(Vq47ModelTest, HandlersStoreTheirValueAndSendTheState)
 TEST_F(Vq47ModelTest, ValuesOutsideTheirTablesChangeNothing)
 {
     AttachInStep();
-    model->SetGameOption(game_option::kAltF4Blocked, true);
+    model->Performance().SetGameOption(game_option::kAltF4Blocked, true);
     keyboard->ClearLog();
-    const ModelProfile before = model->Current();
-    model->ChooseKeyEffect(18);
-    model->ChooseUserMap(5);
-    model->ChooseSideEffect(5);
-    model->ChooseBasicColour(9, false);
-    model->SetGameOption(0, true); // the Windows-key box
-    model->SetGameOption(0, false);
-    EXPECT_EQ(model->Current(), before);
+    const ModelProfile before = model->Profiles().Current();
+    model->Lighting().ChooseKeyEffect(18);
+    model->Lighting().ChooseUserMap(5);
+    model->Lighting().ChooseSideEffect(5);
+    model->Lighting().ChooseBasicColour(9, false);
+    model->Performance().SetGameOption(0, true); // the Windows-key box
+    model->Performance().SetGameOption(0, false);
+    EXPECT_EQ(model->Profiles().Current(), before);
     EXPECT_TRUE(keyboard->Log().empty());
-    model->SetGameOption(game_option::kAltF4Blocked, false);
-    EXPECT_EQ(model->Current().State(state_byte::kGameOptions), 0);
+    model->Performance().SetGameOption(game_option::kAltF4Blocked, false);
+    EXPECT_EQ(model->Profiles().Current().State(state_byte::kGameOptions), 0);
 }
 
 TEST_F(Vq47ModelTest, TheColourPanelEditsThePaletteOfTheChosenColour)
 {
     AttachInStep();
-    model->ChooseKeyEffect(0); // takes a colour
-    model->ChooseBasicColour(3, false);
+    model->Lighting().ChooseKeyEffect(0); // takes a colour
+    model->Lighting().ChooseBasicColour(3, false);
     keyboard->ClearLog();
-    model->SetPanelColour(core::MakeColour(1, 2, 3));
-    EXPECT_EQ(model->Current().PaletteColour(kEffectPalette, 3), core::MakeColour(1, 2, 3));
+    model->Lighting().SetPanelColour(core::MakeColour(1, 2, 3));
+    EXPECT_EQ(model->Profiles().Current().PaletteColour(kEffectPalette, 3), core::MakeColour(1, 2, 3));
     ASSERT_EQ(Sets(protocol::Feature::LivePalette).size(), 1u);
     EXPECT_EQ(Sets(protocol::Feature::LivePalette)[0][1 + 9], 1);
 
     // The effect's own colours (index 8) and an effect without colour leave the palettes alone.
     for (int effect : {0, 4}) {
-        model->ChooseKeyEffect(effect);
-        model->ChooseBasicColour(8, false);
-        const ModelProfile before = model->Current();
+        model->Lighting().ChooseKeyEffect(effect);
+        model->Lighting().ChooseBasicColour(8, false);
+        const ModelProfile before = model->Profiles().Current();
         keyboard->ClearLog();
-        model->SetPanelColour(core::MakeColour(9, 9, 9));
-        EXPECT_EQ(model->Current(), before) << effect;
+        model->Lighting().SetPanelColour(core::MakeColour(9, 9, 9));
+        EXPECT_EQ(model->Profiles().Current(), before) << effect;
         EXPECT_TRUE(Sets(protocol::Feature::LivePalette).empty()) << effect;
     }
-    model->ChooseSideColour(1);
-    model->SetSidePanelColour(core::MakeColour(4, 5, 6));
-    EXPECT_EQ(model->Current().PaletteColour(kSidePalette, 1), core::MakeColour(4, 5, 6));
-    model->ChooseSideColour(8);
-    const ModelProfile before = model->Current();
-    model->SetSidePanelColour(core::MakeColour(7, 7, 7));
-    EXPECT_EQ(model->Current(), before);
+    model->Lighting().ChooseSideColour(1);
+    model->Lighting().SetSidePanelColour(core::MakeColour(4, 5, 6));
+    EXPECT_EQ(model->Profiles().Current().PaletteColour(kSidePalette, 1), core::MakeColour(4, 5, 6));
+    model->Lighting().ChooseSideColour(8);
+    const ModelProfile before = model->Profiles().Current();
+    model->Lighting().SetSidePanelColour(core::MakeColour(7, 7, 7));
+    EXPECT_EQ(model->Profiles().Current(), before);
 }
 
 TEST_F(Vq47ModelTest, PaintingInUserMode)
 {
     AttachInStep();
-    model->ChooseUserMap(1);
+    model->Lighting().ChooseUserMap(1);
     const int keys[] = {38, 39, 40}; // Q, W, E
-    const core::Colour paint = model->Current().PaletteColour(kPaintPalette, 7);
+    const core::Colour paint = model->Profiles().Current().PaletteColour(kPaintPalette, 7);
 
     // A click toggles a key between black and the paint colour.
-    model->ClickKey(keys[0], false);
-    EXPECT_EQ(model->KeyColour(1, keys[0]), paint);
-    model->ClickKey(keys[0], false);
-    EXPECT_EQ(model->KeyColour(1, keys[0]), core::Colour{0});
+    model->Lighting().ClickKey(keys[0], false);
+    EXPECT_EQ(model->Lighting().KeyColour(1, keys[0]), paint);
+    model->Lighting().ClickKey(keys[0], false);
+    EXPECT_EQ(model->Lighting().KeyColour(1, keys[0]), core::Colour{0});
 
     // Ctrl-clicks select; a colour button paints the selection in its colour and becomes the paint colour.
     for (int key : keys) {
-        model->ClickKey(key, true);
+        model->Lighting().ClickKey(key, true);
     }
-    EXPECT_EQ(model->KeySelection().count(), 3u);
+    EXPECT_EQ(model->Lighting().KeySelection().count(), 3u);
     keyboard->ClearLog();
-    model->ChooseBasicColour(2, false);
-    EXPECT_EQ(model->Current().State(state_byte::kPaintColour), 2);
+    model->Lighting().ChooseBasicColour(2, false);
+    EXPECT_EQ(model->Profiles().Current().State(state_byte::kPaintColour), 2);
     for (int key : keys) {
-        EXPECT_EQ(model->KeyColour(1, key), model->Current().PaletteColour(kPaintPalette, 2)) << key;
+        EXPECT_EQ(model->Lighting().KeyColour(1, key), model->Profiles().Current().PaletteColour(kPaintPalette, 2))
+            << key;
     }
     EXPECT_EQ(Sets(protocol::Feature::LiveColourMap).size(), 1u);
 
     // The ninth button paints black and keeps the paint colour; so does any button with Ctrl held.
-    model->ChooseBasicColour(8, false);
-    EXPECT_EQ(model->Current().State(state_byte::kPaintColour), 2);
-    EXPECT_EQ(model->KeyColour(1, keys[1]), core::Colour{0});
-    model->ChooseBasicColour(5, false);
-    model->ChooseBasicColour(6, true);
-    EXPECT_EQ(model->KeyColour(1, keys[2]), core::Colour{0});
-    EXPECT_EQ(model->Current().State(state_byte::kPaintColour), 6);
+    model->Lighting().ChooseBasicColour(8, false);
+    EXPECT_EQ(model->Profiles().Current().State(state_byte::kPaintColour), 2);
+    EXPECT_EQ(model->Lighting().KeyColour(1, keys[1]), core::Colour{0});
+    model->Lighting().ChooseBasicColour(5, false);
+    model->Lighting().ChooseBasicColour(6, true);
+    EXPECT_EQ(model->Lighting().KeyColour(1, keys[2]), core::Colour{0});
+    EXPECT_EQ(model->Profiles().Current().State(state_byte::kPaintColour), 6);
 
     // Without a selection nothing is painted or sent.
-    model->ClickKey(keys[0], false);
+    model->Lighting().ClickKey(keys[0], false);
     keyboard->ClearLog();
-    model->ChooseBasicColour(4, false);
+    model->Lighting().ChooseBasicColour(4, false);
     EXPECT_TRUE(Sets(protocol::Feature::LiveColourMap).empty());
 
     // Outside user mode clicks do nothing.
-    model->SetUserMode(false);
-    const ModelProfile before = model->Current();
+    model->Lighting().SetUserMode(false);
+    const ModelProfile before = model->Profiles().Current();
     keyboard->ClearLog();
-    model->ClickKey(keys[0], false);
-    EXPECT_EQ(model->Current(), before);
+    model->Lighting().ClickKey(keys[0], false);
+    EXPECT_EQ(model->Profiles().Current(), before);
     EXPECT_TRUE(keyboard->Log().empty());
 }
 
@@ -821,18 +829,18 @@ TEST_F(Vq47ModelTest, ResumeShowsTheActiveProfileGreetsAndStartsThePreview)
     model->Resume();
     EXPECT_EQ(model->CurrentProfile(), 0);
     EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{33, 34, 1}));
-    EXPECT_TRUE(model->PreviewTimerActive());
+    EXPECT_TRUE(model->Preview().Active());
     controller.Unplug(*keyboard);
     services.Drain();
     model->Resume();
-    EXPECT_FALSE(model->PreviewTimerActive());
+    EXPECT_FALSE(model->Preview().Active());
 }
 
 TEST_F(Vq47ModelTest, ALiveUpdateWaitsWhileAFirmwareUpdateRuns)
 {
     AttachInStep();
     services.SetFirmwareUpdate(true, nullptr, false);
-    model->SetBrightness(1);
+    model->Lighting().SetBrightness(1);
     RunFor(milliseconds(250));
     EXPECT_TRUE(keyboard->Log().empty());
     services.SetFirmwareUpdate(false, nullptr, false);
@@ -847,12 +855,12 @@ TEST_F(Vq47ModelTest, CancelOnANonActiveProfileDiscardsTheLiveEditsAndShowsTheAc
 {
     AttachInStep();
     model->SelectProfile(2);
-    model->ChooseKeyEffect(10);
+    model->Lighting().ChooseKeyEffect(10);
     keyboard->ClearLog();
     model->Restore(false);
     EXPECT_EQ(Commands(), std::vector<std::uint8_t>{35});
     EXPECT_EQ(model->CurrentProfile(), 0);
-    EXPECT_EQ(model->Profile(2)->State(state_byte::kEffect), 5) << "the unapplied edit is gone";
+    EXPECT_EQ(model->Profiles().Profile(2)->State(state_byte::kEffect), 5) << "the unapplied edit is gone";
     EXPECT_FALSE(keyboard->LiveActive());
     EXPECT_EQ(services.LockCount(), 0);
 }
@@ -860,22 +868,22 @@ TEST_F(Vq47ModelTest, CancelOnANonActiveProfileDiscardsTheLiveEditsAndShowsTheAc
 TEST_F(Vq47ModelTest, CancelGivesTheDesktopTheSavedRepeatBack)
 {
     AttachInStep();
-    model->SetRepeatDelay(3);
+    model->Performance().SetRepeatDelay(3);
     EXPECT_EQ(services.keyRepeat.Get()->delayMs, 1000);
     EXPECT_FALSE(services.keyRepeat.Calls().back().permanent);
     model->Restore(false);
     EXPECT_EQ(services.keyRepeat.Get()->delayMs, 500);
-    EXPECT_EQ(model->Current().RepeatDelay(), 1);
+    EXPECT_EQ(model->Profiles().Current().RepeatDelay(), 1);
 }
 
 TEST_F(Vq47ModelTest, CancelDuringACommandWaitsForItOnlyAsLongAsACommandMayTake)
 {
     AttachInStep();
-    model->SetBrightness(1);
+    model->Lighting().SetBrightness(1);
     keyboard->ClearLog();
     // The command below cannot finish while Cancel waits inside its wait: Cancel gives up waiting.
     services.At(microseconds(1), [this] { model->Restore(false); });
-    (void)model->Greet();
+    (void)model->Link().Greet();
     const auto commands = Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), 35), commands.end());
     EXPECT_EQ(services.LockCount(), 0);
@@ -884,10 +892,10 @@ TEST_F(Vq47ModelTest, CancelDuringACommandWaitsForItOnlyAsLongAsACommandMayTake)
 TEST_F(Vq47ModelTest, WithoutAKeyboardTheSlidersChangeTheProfileButNotTheDesktop)
 {
     Create();
-    model->SetRepeatDelay(2);
-    model->SetRepeatRate(5);
-    EXPECT_EQ(model->Current().RepeatDelay(), 2);
-    EXPECT_EQ(model->Current().RepeatRate(), 5);
+    model->Performance().SetRepeatDelay(2);
+    model->Performance().SetRepeatRate(5);
+    EXPECT_EQ(model->Profiles().Current().RepeatDelay(), 2);
+    EXPECT_EQ(model->Profiles().Current().RepeatRate(), 5);
     EXPECT_TRUE(services.keyRepeat.Calls().empty());
 }
 
@@ -903,7 +911,7 @@ TEST_F(Vq47ModelTest, ImportChangesTheProfileButNotTheKeyboardUntilApply)
     ASSERT_TRUE(core::WriteFileAtomic(file, other.Bytes()));
     ASSERT_TRUE(model->IsForeignFile(file));
     ASSERT_TRUE(model->TransferProfileFile(true, -1, file));
-    EXPECT_EQ(model->Current().State(state_byte::kEffect), 16);
+    EXPECT_EQ(model->Profiles().Current().State(state_byte::kEffect), 16);
     EXPECT_EQ(model->ProgramPath(0), u"/usr/bin/game");
     EXPECT_EQ(model->MatchProgram(0, "/USR/BIN/GAME"), model->AppliedProfile());
     EXPECT_TRUE(Commands().empty());
@@ -915,25 +923,25 @@ TEST_F(Vq47ModelTest, ImportChangesTheProfileButNotTheKeyboardUntilApply)
 TEST_F(Vq47ModelTest, ImportOfAWrongFileChangesNothing)
 {
     AttachInStep();
-    const ModelProfile before = model->Current();
+    const ModelProfile before = model->Profiles().Current();
     const auto file = folder.Path() / "short.NFW";
     ASSERT_TRUE(core::WriteFileAtomic(file, core::Bytes(before.Bytes()).first(1000)));
     EXPECT_FALSE(model->TransferProfileFile(true, -1, file));
-    EXPECT_EQ(model->Current(), before);
+    EXPECT_EQ(model->Profiles().Current(), before);
 }
 
 TEST_F(Vq47ModelTest, ResetToFactorySendsTheResetAndAdoptsOrRewrites)
 {
     AttachInStep();
-    model->Current().SetState(state_byte::kEffect, 3);
+    model->Profiles().Current().SetState(state_byte::kEffect, 3);
     model->ResetProfileToFactory();
     const auto commands = Commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands[0], 113);
-    EXPECT_EQ(model->Current().State(state_byte::kEffect), 5);
+    EXPECT_EQ(model->Profiles().Current().State(state_byte::kEffect), 5);
     // The software keyboard's factory memory has empty key actions: they are written back as "Button off".
     EXPECT_EQ(std::vector<std::uint8_t>(keyboard->Memory().begin(), keyboard->Memory().end()),
-              MemoryOf(model->Current()));
+              MemoryOf(model->Profiles().Current()));
     EXPECT_EQ(services.LockCount(), 0);
 }
 
@@ -953,7 +961,7 @@ TEST_F(Vq47ModelTest, ALaunchKeyPostsTheKeyActionMessage)
 TEST_F(Vq47ModelTest, KeyTextsOfKeysWithoutARecordGiveNothing)
 {
     AttachInStep();
-    ASSERT_TRUE(WriteKeyText(model->Current().KeyTextArea(21), "hello"));
+    ASSERT_TRUE(WriteKeyText(model->Profiles().Current().KeyTextArea(21), "hello"));
     int keyOut = -1;
     const core::MutableBytes text = model->KeyString(21, keyOut, model->ActiveProfile());
     EXPECT_EQ(keyOut, 21);
@@ -979,8 +987,8 @@ TEST_F(Vq47ModelTest, AChangeOnTheKeyboardIsReadBackAfterTheResyncTimer)
     EXPECT_TRUE(Sets(protocol::Feature::MemoryReadRequest).empty()) << "not at once";
     RunFor(milliseconds(250));
     EXPECT_FALSE(Sets(protocol::Feature::MemoryReadRequest).empty());
-    EXPECT_EQ(model->Profile(0)->State(state_byte::kBrightness), 1);
-    const auto file = ProfileStore::ReadProfileFile(kVq47Description, model->ProfileFileName(0));
+    EXPECT_EQ(model->Profiles().Profile(0)->State(state_byte::kBrightness), 1);
+    const auto file = ProfileStore::ReadProfileFile(kVq47Description, model->Profiles().ProfileFileName(0));
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->State(state_byte::kBrightness), 1);
 }
@@ -991,7 +999,7 @@ TEST_F(Vq47ModelTest, AStateReportShowsTheKeyboardsStateInTheActiveProfile)
     keyboard->ChangeOnKeyboard([](core::MutableBytes memory) { memory[6] = 4; });
     keyboard->SendStateReport();
     services.Drain();
-    EXPECT_EQ(model->Current().State(state_byte::kEffectSpeed), 4);
+    EXPECT_EQ(model->Profiles().Current().State(state_byte::kEffectSpeed), 4);
     EXPECT_FALSE(view.refreshed.empty());
 }
 
@@ -1012,7 +1020,7 @@ TEST_F(Vq47ModelTest, AReadRequestGivesUpAfterAHundredStatusReads)
     AttachInStep();
     keyboard->SetStatusNeverReady(true);
     std::array<std::uint8_t, 27> state{};
-    EXPECT_FALSE(model->ReadMemory(0, state.size(), state));
+    EXPECT_FALSE(model->Link().ReadMemory(0, state.size(), state));
     EXPECT_EQ(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::MemoryStatus).size(), 100u);
     EXPECT_TRUE(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::Memory).empty());
 }
@@ -1038,7 +1046,7 @@ TEST_F(Vq47ModelTest, BusyStatusReadsAreRepeated)
     AttachInStep();
     keyboard->SetStatusBusyReads(7);
     std::array<std::uint8_t, 74> palettes{};
-    ASSERT_TRUE(model->ReadMemory(0x0100, palettes.size(), palettes));
+    ASSERT_TRUE(model->Link().ReadMemory(0x0100, palettes.size(), palettes));
     EXPECT_EQ(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::MemoryStatus).size(), 8u);
     EXPECT_EQ(std::vector<std::uint8_t>(palettes.begin(), palettes.end()), BlockOf(keyboard->Memory(), kPalettes));
 }
@@ -1047,11 +1055,11 @@ TEST_F(Vq47ModelTest, TheLedPictureShowsWhatTheKeyboardShows)
 {
     AttachInStep();
     keyboard->SetIndicators({1, 0, 1, 0, 0});
-    model->SetBrightness(2);
-    const LedPicture& picture = model->CurrentLedPicture();
+    model->Lighting().SetBrightness(2);
+    const LedPicture& picture = model->Preview().CurrentLedPicture();
     ASSERT_EQ(view.last, picture);
     const std::vector<std::uint8_t> snapshot = keyboard->LedSnapshot();
-    const core::Bytes keyMap = model->KeyMap();
+    const core::Bytes keyMap = model->Link().KeyMap();
     std::size_t keys = 0;
     for (const LedPaint& paint : picture) {
         const int keyId = KeyIdOf(paint.element);
@@ -1116,7 +1124,7 @@ TEST_F(Vq47ModelTest, ThePreviewTimerReadsTheSnapshotOnlyWhenThePictureCanShowIt
         view = RecordingView();
         services.SetFirmwareUpdate(false, nullptr, false);
         model->RestartTimers();
-        EXPECT_TRUE(model->PreviewTimerActive());
+        EXPECT_TRUE(model->Preview().Active());
     }
 }
 
@@ -1125,7 +1133,7 @@ TEST_F(Vq47ModelTest, ThePreviewTimerSleepsWhileNothingCanShowThePicture)
 {
     AttachInStep();
     model->SelectPage(1);
-    ASSERT_TRUE(model->PreviewTimerTicking());
+    ASSERT_TRUE(model->Preview().Ticking());
     struct Case
     {
         const char* what;
@@ -1142,15 +1150,15 @@ TEST_F(Vq47ModelTest, ThePreviewTimerSleepsWhileNothingCanShowThePicture)
         c.change();
         model->RestartTimers();
         RunFor(milliseconds(60)); // a tick that finds the window out of sight puts the timer to sleep as well
-        EXPECT_FALSE(model->PreviewTimerTicking());
-        EXPECT_TRUE(model->PreviewTimerActive()) << "the preview stays on";
+        EXPECT_FALSE(model->Preview().Ticking());
+        EXPECT_TRUE(model->Preview().Active()) << "the preview stays on";
         keyboard->ClearLog();
         RunFor(milliseconds(500));
         EXPECT_TRUE(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::LedSnapshot).empty());
 
         c.undo();
         model->RestartTimers();
-        EXPECT_TRUE(model->PreviewTimerTicking());
+        EXPECT_TRUE(model->Preview().Ticking());
         RunFor(milliseconds(120));
         EXPECT_FALSE(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::LedSnapshot).empty());
     }
@@ -1158,13 +1166,13 @@ TEST_F(Vq47ModelTest, ThePreviewTimerSleepsWhileNothingCanShowThePicture)
     // Hidden while the timer ticks: its next tick puts it to sleep.
     services.window_.visible = false;
     RunFor(milliseconds(60));
-    EXPECT_FALSE(model->PreviewTimerTicking());
+    EXPECT_FALSE(model->Preview().Ticking());
     // A stopped preview is not woken by the window.
     services.window_.visible = true;
     model->Restore(false);
     model->RestartTimers();
-    EXPECT_FALSE(model->PreviewTimerTicking());
-    EXPECT_FALSE(model->PreviewTimerActive());
+    EXPECT_FALSE(model->Preview().Ticking());
+    EXPECT_FALSE(model->Preview().Active());
 }
 
 TEST_F(Vq47ModelTest, MacroRecordingIsSwitchedWithFeature25)
@@ -1183,14 +1191,14 @@ TEST_F(Vq47ModelTest, DetachClearsTheDescriptionAndStopsThePreview)
 {
     AttachInStep();
     model->SelectPage(1);
-    model->SetBrightness(1);
-    ASSERT_TRUE(model->PreviewTimerActive());
+    model->Lighting().SetBrightness(1);
+    ASSERT_TRUE(model->Preview().Active());
     controller.Unplug(*keyboard);
     services.Drain();
-    EXPECT_FALSE(model->PreviewTimerActive());
-    EXPECT_FALSE(model->DescriptionValid());
-    EXPECT_FALSE(model->KeyColour(0, 40).has_value());
-    EXPECT_EQ(model->LiveFlags(), 0);
+    EXPECT_FALSE(model->Preview().Active());
+    EXPECT_FALSE(model->Link().DescriptionValid());
+    EXPECT_FALSE(model->Lighting().KeyColour(0, 40).has_value());
+    EXPECT_EQ(model->Link().LiveFlags(), 0);
 }
 
 // ---- Settings file and identity ---------------------------------------------------------------------------------

@@ -84,7 +84,7 @@ protected:
     void ClickKey(int keyId) { Click(pages->Picture()->Skin(), device::KeyIdName(keyId)); }
 
     skin::TSkin& Page(pages::Page page) { return *pages->PageSkin(page); }
-    const device::ModelProfile& Current() const { return model->Current(); }
+    const device::ModelProfile& Current() const { return model->Profiles().Current(); }
     std::uint8_t LiveByte(std::size_t offset) const { return keyboard->LiveImage()[offset]; }
 
     fake::FakeDeviceServices services;
@@ -121,12 +121,12 @@ TEST_P(ModelPagesTest, KeysOfThePictureDoNotReactOnThePerformancePage)
     EXPECT_FALSE(pages->Picture()->KeysClickable());
     ClickKey(kKeyA);
     EXPECT_TRUE(host.assignedKeys.empty());
-    EXPECT_TRUE(model->KeySelection().none());
+    EXPECT_TRUE(model->Lighting().KeySelection().none());
 }
 
 TEST_P(ModelPagesTest, AKeyWithoutKeyIndexIsDisabledOnTheAssignmentPage)
 {
-    ASSERT_LT(device::KeyIndexOf(model->Matrix(), kFnKey), 0);
+    ASSERT_LT(device::KeyIndexOf(model->Link().Matrix(), kFnKey), 0);
     model->SelectPage(2);
     skin::TSkin& picture = pages->Picture()->Skin();
     EXPECT_FALSE(picture.FindButton(device::KeyIdName(kFnKey))->Enabled());
@@ -141,16 +141,16 @@ TEST_P(ModelPagesTest, PictureClicksPaintOnlyInUserMode)
 {
     model->SelectPage(1);
     const int map = Current().State(device::state_byte::kUserMap);
-    const auto before = model->KeyColour(map, kKeyA);
+    const auto before = model->Lighting().KeyColour(map, kKeyA);
     ASSERT_TRUE(before.has_value());
     ClickKey(kKeyA);
-    EXPECT_EQ(model->KeyColour(map, kKeyA), before);
+    EXPECT_EQ(model->Lighting().KeyColour(map, kKeyA), before);
 
     Click(Page(Page::Backlight), "LightEffect UserMode");
     ASSERT_EQ(Current().State(device::state_byte::kUserMode), 1);
     EXPECT_TRUE(pages->Picture()->KeysClickable());
     ClickKey(kKeyA);
-    EXPECT_NE(model->KeyColour(map, kKeyA), before);
+    EXPECT_NE(model->Lighting().KeyColour(map, kKeyA), before);
 }
 
 TEST_P(ModelPagesTest, ALanguageChangeRecaptionsTheDropDowns)
@@ -198,7 +198,7 @@ TEST_P(ModelPagesTest, TheBacklightPageShowsTheLedPreview)
 {
     model->SelectPage(1);
     RunFor(milliseconds(120));
-    const device::LedPicture& leds = model->CurrentLedPicture();
+    const device::LedPicture& leds = model->Preview().CurrentLedPicture();
     ASSERT_FALSE(leds.empty());
     for (const device::LedPaint& paint : leds) {
         const skin::TSkinButton* element = pages->Picture()->Skin().FindButton(paint.element);

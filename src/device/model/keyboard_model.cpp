@@ -1,6 +1,5 @@
 #include "device/model/keyboard_model.h"
 
-#include "core/text.h"
 #include "platform/hid.h"
 
 #include <algorithm>
@@ -8,125 +7,118 @@
 namespace device {
 
 TKeyboardModel::TKeyboardModel(DeviceServices& deviceServices, const ModelDescription& model)
-    : TClassDevice(deviceServices, model.entry->vendorId, model.entry->productId), model_(model),
-      layout_(MakeProfileLayout(model)), memory_(MakeMemoryMap(model.Protocol())),
-      store_(model, deviceServices.ConfigFolder()), keyboardImage_(layout_.ImageSize(), 0),
-      secondMap_(static_cast<std::size_t>(kMaxMatrixRows * kMaxMatrixColumns), 0xFF),
-      snapshot_(model.Protocol().SnapshotLength(kMaxMatrixRows, kMaxMatrixColumns), 0)
+    : TClassDevice(deviceServices, model.entry->vendorId, model.entry->productId),
+      context_(*this, deviceServices, model, *this), profiles_(context_), link_(context_, profiles_),
+      preview_(context_, link_, profiles_), lighting_(context_, profiles_, link_),
+      performance_(context_, profiles_, link_)
 {
-    liveRetryTimer_ = services.CreateTimer([this] { OnLiveRetryTimer(); });
-    resyncTimer_ = services.CreateTimer([this] { Resync(); });
-    previewTimer_ = services.CreateTimer([this] { OnPreviewTimer(); });
-
-    const ModelSettings settings = store_.ReadSettings(static_cast<int>(PageTable().size()));
+    const ModelSettings settings = profiles_.ReadSettings(static_cast<int>(PageTable().size()));
     activeProfile = settings.activeProfile;
     currentProfile = activeProfile;
     appliedProfile = activeProfile;
     currentPage = settings.activePage;
 
-    builtInFirmware_ =
-        services.BuiltInFirmwareFor(*model_.firmware, model_.minFirmwareVersion, model_.maxFirmwareVersion);
+    builtInFirmware_ = services.BuiltInFirmwareFor(*model.firmware, model.minFirmwareVersion, model.maxFirmwareVersion);
     SelectFirmwareImage();
     // Loaded at once, so that nothing can save records that were never read.
-    LoadProfiles(-1);
+    link_.LoadProfiles(-1);
 }
 
 TKeyboardModel::~TKeyboardModel() = default;
 
-// ---- Pages and picture ------------------------------------------------------------------------------------
-
 void TKeyboardModel::SetView(ModelView* view)
 {
-    view_ = view;
+    context_.view = view;
     RestartTimers();
 }
 
-void TKeyboardModel::SetKeySelected(int keyId, bool selected)
+void TKeyboardModel::RefreshPages(int which)
 {
-    if (keyId >= 0 && keyId < kKeyIdCount) {
-        keySelection_.set(static_cast<std::size_t>(keyId), selected);
-        if (view_ != nullptr) {
-            view_->KeySelectionChanged();
-        }
+    preview_.Refresh(true);
+    if (context_.view != nullptr) {
+        context_.view->RefreshPages(which);
     }
+    const ModelProfile& current = profiles_.Current();
+    performance_.ApplyRepeatToWindows(current.RepeatDelay(), current.RepeatRate(), false);
+}
+
+// ---- What the parts ask of the model object ---------------------------------------------------------------------
+
+void TKeyboardModel::SetActiveProfileIndex(int n)
+{
+    activeProfile = n;
+}
+
+void TKeyboardModel::SetProgramPath(int profile, std::u16string_view path)
+{
+    if (profile < 0 || profile >= kProfileCount) {
+        return;
+    }
+    PathField& field = programPaths[static_cast<std::size_t>(profile)];
+    field.fill(u'\0');
+    std::copy_n(path.begin(), std::min(path.size(), field.size() - 1), field.begin());
 }
 
 void TKeyboardModel::ClearKeySelection()
 {
-    keySelection_.reset();
-    if (view_ != nullptr) {
-        view_->KeySelectionChanged();
+    lighting_.ClearKeySelection();
+}
+
+void TKeyboardModel::ApplyRepeatToWindows(int delay, int rate, bool permanent)
+{
+    performance_.ApplyRepeatToWindows(delay, rate, permanent);
+}
+
+void TKeyboardModel::RefreshLedSnapshot(bool readFromKeyboard)
+{
+    preview_.Refresh(readFromKeyboard);
+}
+
+// ---- Attach, detach and input reports ----------------------------------------------------------------------------
+
+std::uint8_t TKeyboardModel::OnAttached()
+{
+    hardwareFault = false;
+    link_.Attach();
+    hardwareFault = link_.DescribesHardwareFault();
+    dataLoaded = true;
+    return 1;
+}
+
+void TKeyboardModel::OnDetached()
+{
+    if (context_.model.detachStopsPreview) {
+        preview_.Stop();
     }
+    link_.Detach();
 }
 
-// ---- Profiles -------------------------------------------------------------------------------------------------
-
-KeyAssignmentAreas TKeyboardModel::AssignmentAreas(int profile)
+bool TKeyboardModel::HandleInputReport(std::uint8_t reportId, core::Bytes data)
 {
-    ModelProfile* record = store_.Profile(profile);
-    if (record == nullptr) {
-        return {};
+    if (reportId != protocol::kCommandReportId || data.size() != protocol::kInputDataLength) {
+        return false;
     }
-    core::MutableBytes bytes = record->MutableBytes();
-    return {bytes.subspan(layout_.buttonRecords, layout_.keyCount * ButtonRecord::kSize),
-            bytes.subspan(layout_.launchPaths, layout_.keyCount * kKeyTextAreaSize),
-            bytes.subspan(layout_.keyTexts, layout_.keyCount * kKeyTextAreaSize),
-            bytes.subspan(layout_.customKeys, layout_.customKeyDataSize)};
-}
-
-void TKeyboardModel::CopyProgramPaths()
-{
-    // Program-based switching reads these paths; it waits while they change.
-    services.SetProgramSwitching(false, false);
-    for (int p = 0; p < kProfileCount; ++p) {
-        PathField& field = programPaths[static_cast<std::size_t>(p)];
-        field.fill(u'\0');
-        const std::u16string path = core::ReadUtf16Field(store_.Profile(p)->ProgramPathArea(), 0, kPathUnits - 1);
-        std::copy(path.begin(), path.end(), field.begin());
+    switch (data[0]) {
+    case protocol::kStateReport:
+        link_.TakeStateReport(data.subspan(1, protocol::kStateDataSize));
+        break;
+    case protocol::kLaunchRequest: {
+        const int index = services.ModelIndexOf(this);
+        if (index >= 0) {
+            const std::uintptr_t wParam = static_cast<std::uintptr_t>(data[1]) +
+                                          static_cast<std::uintptr_t>(index) * 256 +
+                                          static_cast<std::uintptr_t>(data[2]) * 65536;
+            services.PostToMainWindow(kMsgKeyAction, wParam, services.MainWindowHandle());
+        }
+        break;
     }
-    services.SetProgramSwitching(true, false);
-}
-
-void TKeyboardModel::LoadProfiles(int n)
-{
-    store_.Load(n);
-    CopyProgramPaths();
-    const ModelProfile& active = *store_.Profile(activeProfile);
-    std::copy(active.Image().begin(), active.Image().end(), keyboardImage_.begin());
-    savedRepeat_ = RepeatValues{active.RepeatDelay(), active.RepeatRate()};
-}
-
-void TKeyboardModel::SaveProfiles(int n)
-{
-    // An unwritable file is not reported; the profiles stay in memory.
-    (void)store_.Save(n);
-    CopyProgramPaths();
-}
-
-void TKeyboardModel::MakeFactoryProfile(int n)
-{
-    store_.MakeFactory(n);
-}
-
-void TKeyboardModel::SaveSettings()
-{
-    (void)store_.WriteSettings({activeProfile, currentPage});
-}
-
-void TKeyboardModel::SetActiveProfile(int n)
-{
-    if (n == -1) {
-        n = currentProfile;
+    case protocol::kSettingsChanged:
+        link_.SettingsChangedOnKeyboard();
+        break;
+    default:
+        break;
     }
-    if (n >= 0 && n < kProfileCount) {
-        activeProfile = n;
-        SaveSettings();
-    }
-}
-
-int TKeyboardModel::ProfileOrCurrent(int profile) const
-{
-    return profile == -1 ? currentProfile : profile;
+    return true;
 }
 
 // ---- Slots ----------------------------------------------------------------------------------------------------
@@ -143,12 +135,12 @@ void TKeyboardModel::SelectFirmwareImage()
 
 std::uint8_t TKeyboardModel::BootEntryReportId() const
 {
-    return model_.firmware->bootEntryReportId;
+    return context_.model.firmware->bootEntryReportId;
 }
 
 std::uint8_t TKeyboardModel::FirmwareReportId() const
 {
-    return model_.firmware->firmwareReportId;
+    return context_.model.firmware->firmwareReportId;
 }
 
 std::uint8_t TKeyboardModel::CommandReportId() const
@@ -163,40 +155,40 @@ bool TKeyboardModel::MatchHidDevice(platform::HidDevice& device)
 
 void TKeyboardModel::OnProfileSelected(int)
 {
-    liveFlags_ = 0;
+    link_.ClearLiveFlags();
     RefreshPages(-1);
     if (!suppressLiveApply_) {
-        SendLive(LivePart::State);
+        link_.SendLive(LivePart::State);
     }
 }
 
 int TKeyboardModel::OnPageSelected(int index)
 {
     // The selection goes without a word to the view: the captions are refreshed when the page shows.
-    keySelection_.reset();
-    liveFlags_ = 0;
-    if (view_ != nullptr) {
-        view_->PageSelected(index);
+    lighting_.ForgetKeySelection();
+    link_.ClearLiveFlags();
+    if (context_.view != nullptr) {
+        context_.view->PageSelected(index);
     }
-    StartPreview();
+    preview_.Start();
     return index;
 }
 
 void TKeyboardModel::OnPageShown(int index)
 {
-    if (view_ != nullptr) {
-        view_->PageShown(index);
+    if (context_.view != nullptr) {
+        context_.view->PageShown(index);
     }
 }
 
 bool TKeyboardModel::BuildPages(const std::filesystem::path& skinsFolder, int left, int top)
 {
     FreePageSkins();
-    if (view_ == nullptr) {
+    if (context_.view == nullptr) {
         return true;
     }
-    LoadProfiles(-1);
-    std::vector<std::unique_ptr<PageSkin>> skins = view_->BuildPages(skinsFolder, left, top);
+    link_.LoadProfiles(-1);
+    std::vector<std::unique_ptr<PageSkin>> skins = context_.view->BuildPages(skinsFolder, left, top);
     if (skins.empty()) {
         return false;
     }
@@ -208,8 +200,8 @@ bool TKeyboardModel::BuildPages(const std::filesystem::path& skinsFolder, int le
 
 void TKeyboardModel::ApplyLanguage()
 {
-    if (view_ != nullptr) {
-        view_->ApplyLanguage();
+    if (context_.view != nullptr) {
+        context_.view->ApplyLanguage();
     }
 }
 
@@ -217,98 +209,87 @@ void TKeyboardModel::Resume()
 {
     if (IsDemo() || IsOpen()) {
         SelectProfile(activeProfile);
-        Greet();
-        StartPreview();
+        link_.Greet();
+        preview_.Start();
     } else {
-        StopPreview();
+        preview_.Stop();
     }
 }
 
 void TKeyboardModel::Restore(bool exiting)
 {
-    StopPreview();
-    if (savedRepeat_) {
-        ApplyRepeatToWindows(savedRepeat_->delay, savedRepeat_->rate, false);
+    preview_.Stop();
+    if (const auto saved = profiles_.SavedRepeat()) {
+        performance_.ApplyRepeatToWindows(saved->delay, saved->rate, false);
     }
     if (!exiting) {
-        LoadProfiles(-1);
+        link_.LoadProfiles(-1);
         suppressLiveApply_ = true;
         SelectProfile(activeProfile);
         suppressLiveApply_ = false;
-        ClearKeySelection();
+        lighting_.ClearKeySelection();
     }
-    DiscardLive(exiting);
+    link_.DiscardLive(exiting);
 }
 
 void TKeyboardModel::Apply(bool fromUser)
 {
     TClassDevice::Apply(fromUser);
-    FullWrite(true);
+    profiles_.SetActive(currentProfile);
+    link_.FullWrite();
 }
 
 void TKeyboardModel::ResetProfileToFactory()
 {
-    ClearKeySelection();
-    MakeFactoryProfile(currentProfile);
-    SaveProfiles(currentProfile);
-    ResetKeyboard();
+    lighting_.ClearKeySelection();
+    profiles_.MakeFactory(currentProfile);
+    profiles_.Save(currentProfile);
+    link_.ResetKeyboard();
     RefreshPages(-1);
 }
 
 bool TKeyboardModel::IsForeignFile(const std::filesystem::path& path)
 {
-    return store_.IsForeignFile(path);
+    return profiles_.IsForeignFile(path);
 }
 
 bool TKeyboardModel::TransferProfileFile(bool import, int profile, const std::filesystem::path& path)
 {
-    profile = ProfileOrCurrent(profile);
     if (!import) {
-        return store_.Export(profile, path);
+        return profiles_.Export(profile, path);
     }
-    // The keyboard keeps what it has until the user applies.
-    if (!store_.Import(profile, path)) {
+    if (!profiles_.Import(profile, path)) {
         return false;
     }
-    CopyProgramPaths();
     RefreshPages(-1);
     return true;
 }
 
 std::span<std::uint8_t> TKeyboardModel::KeyRecord(int key, int profile)
 {
-    ModelProfile* record = store_.Profile(profile);
-    return record != nullptr ? record->KeyRecordBytes(key) : std::span<std::uint8_t>{};
+    return profiles_.KeyRecord(key, profile);
 }
 
 core::MutableBytes TKeyboardModel::LaunchPath(int key, int& keyOut, int profile)
 {
     keyOut = key;
-    ModelProfile* record = store_.Profile(profile);
-    return record != nullptr ? record->LaunchPathArea(key) : core::MutableBytes{};
+    return profiles_.LaunchPath(key, profile);
 }
 
 core::MutableBytes TKeyboardModel::KeyString(int key, int& keyOut, int profile)
 {
     keyOut = key;
-    ModelProfile* record = store_.Profile(profile);
-    return record != nullptr ? record->KeyTextArea(key) : core::MutableBytes{};
+    return profiles_.KeyString(key, profile);
 }
 
 std::span<std::uint8_t> TKeyboardModel::ProfileRecord(int profile, core::MutableBytes* programPath)
 {
-    ModelProfile* record = store_.Profile(profile);
-    if (programPath != nullptr) {
-        *programPath = record != nullptr ? record->ProgramPathArea() : core::MutableBytes{};
-    }
-    return record != nullptr ? record->MutableBytes() : std::span<std::uint8_t>{};
+    return profiles_.ProfileRecord(profile, programPath);
 }
 
 void TKeyboardModel::RestartTimers()
 {
-    if (previewOn_) {
-        StartPreview();
-    }
+    preview_.Restart();
 }
 
 bool TKeyboardModel::OffersMouseButtons() const
@@ -323,22 +304,22 @@ bool TKeyboardModel::OffersUserKeyUsage() const
 
 std::string TKeyboardModel::FirmwareFileTitle() const
 {
-    return std::string(model_.firmware->fileTitle);
+    return std::string(context_.model.firmware->fileTitle);
 }
 
 void TKeyboardModel::DeleteSettingsFiles()
 {
-    store_.DeleteSettingsFiles();
+    profiles_.DeleteFiles();
 }
 
 std::string TKeyboardModel::DeviceImagePath() const
 {
-    return std::string(model_.deviceImagePath);
+    return std::string(context_.model.deviceImagePath);
 }
 
 std::string TKeyboardModel::DisplayName() const
 {
-    return std::string(model_.entry->name);
+    return std::string(context_.model.entry->name);
 }
 
 std::uint32_t TKeyboardModel::DeviceCategory() const
@@ -348,22 +329,22 @@ std::uint32_t TKeyboardModel::DeviceCategory() const
 
 std::uint16_t TKeyboardModel::MinFirmwareVersion() const
 {
-    return model_.minFirmwareVersion;
+    return context_.model.minFirmwareVersion;
 }
 
 std::uint16_t TKeyboardModel::MaxFirmwareVersion() const
 {
-    return model_.maxFirmwareVersion;
+    return context_.model.maxFirmwareVersion;
 }
 
 std::string TKeyboardModel::ProfileFileExtension() const
 {
-    return std::string(model_.profileExtension);
+    return std::string(context_.model.profileExtension);
 }
 
 std::string TKeyboardModel::ProfileFileTitle() const
 {
-    return std::string(model_.profileFileTitle);
+    return std::string(context_.model.profileFileTitle);
 }
 
 bool TKeyboardModel::SupportsFirmwareUpdate() const
@@ -373,23 +354,23 @@ bool TKeyboardModel::SupportsFirmwareUpdate() const
 
 int TKeyboardModel::FirmwareProtocol() const
 {
-    return model_.firmware->protocol;
+    return context_.model.firmware->protocol;
 }
 
 std::string TKeyboardModel::FirmwareFilePattern() const
 {
-    return std::string(model_.firmware->filePattern);
+    return std::string(context_.model.firmware->filePattern);
 }
 
 std::string TKeyboardModel::FirmwareFilePrefix() const
 {
-    return std::string(model_.firmware->projectName);
+    return std::string(context_.model.firmware->projectName);
 }
 
 bool TKeyboardModel::ParseFirmwareFileName(const std::string& name, std::uint16_t& version,
                                            std::uint16_t& checksum) const
 {
-    const auto parsed = device::ParseFirmwareFileName(name, model_.firmware->nameFormat);
+    const auto parsed = device::ParseFirmwareFileName(name, context_.model.firmware->nameFormat);
     if (!parsed || parsed->version > 0xFFFF || parsed->sum > 0xFFFF) {
         return false;
     }
@@ -400,8 +381,7 @@ bool TKeyboardModel::ParseFirmwareFileName(const std::string& name, std::uint16_
 
 void TKeyboardModel::SetMacroRecording(std::uint8_t on)
 {
-    const std::array<std::uint8_t, protocol::kMacroRecordingLength> report{on};
-    (void)SetFeatureReport(protocol::Id(protocol::Feature::MacroRecording), report);
+    link_.SetMacroRecording(on);
 }
 
 } // namespace device

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/firmware_image.h"
+#include "device/keyboard_layout.h"
 #include "device/model_table.h"
 #include "device/protocol.h"
 
@@ -21,8 +22,8 @@ struct LiveFlagKey
 };
 
 // Everything in which the keyboard models of the line differ beyond their identity and protocol sizes
-// (model table entry): names and files, firmware range, how the keyboard picture is painted, the factory
-// profile. The model code is written once and takes one of these as data.
+// (model table entry): names and files, firmware range, the physical layout, how the keyboard picture is painted,
+// the factory settings. The model code and the software keyboards are written once and take one of these as data.
 struct ModelDescription
 {
     const ModelEntry* entry;
@@ -32,9 +33,12 @@ struct ModelDescription
     std::string_view profileFileStem;  // "Default"
     std::string_view profileExtension; // ".NFW"
     std::string_view profileFileTitle;
+    // A keyboard leaves the factory with the oldest firmware the program supports.
     std::uint16_t minFirmwareVersion;
     std::uint16_t maxFirmwareVersion;
     const FirmwareModel* firmware;
+    // Keys, matrix and where each key sits: the keyboard picture and the software keyboard's key map.
+    const PhysicalLayout& (*physicalLayout)();
 
     // Picture element painted with indicator byte i of the LED snapshot; empty when the byte is not shown.
     std::array<std::string_view, protocol::kIndicatorCount> indicatorElements;
@@ -46,7 +50,8 @@ struct ModelDescription
     // Effect codes in the order of the key effect menu.
     std::array<std::uint8_t, 18> effectMenuOrder;
 
-    // Factory profile: brightness, and the matrix codes lit in the first paint colour on colour map 0.
+    // The brightness a keyboard and a factory profile start with, the keyboard's brightest step; and the matrix
+    // codes a factory profile lights in the first paint colour on colour map 0.
     std::uint8_t factoryBrightness;
     std::span<const std::uint8_t> factoryMap0MatrixCodes;
 

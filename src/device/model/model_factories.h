@@ -1,10 +1,12 @@
 #pragma once
 
+#include "device/model/model_description.h"
 #include "device/model_table.h"
 
 namespace device {
 
-// The factory of each supported model's class: the one place that binds a model of the table to its class.
+// The one place that binds a model of the table to its description and its class. Every kind has both.
+const ModelDescription& DescriptionOf(ModelKind kind);
 ModelFactory FactoryFor(ModelKind kind);
 
 } // namespace device

@@ -386,7 +386,7 @@ void TModelPages::PageShown(int index)
 void TModelPages::SetKeySelection(bool on)
 {
     if (picture_) {
-        picture_->ShowSelection(on ? model_.KeySelection() : std::bitset<device::kKeyIdCount>());
+        picture_->ShowSelection(on ? model_.Lighting().KeySelection() : std::bitset<device::kKeyIdCount>());
     }
 }
 
@@ -431,7 +431,7 @@ void TModelPages::RefreshRepeatCaptions()
     if (skin == nullptr) {
         return;
     }
-    const device::ModelProfile& profile = model_.Current();
+    const device::ModelProfile& profile = model_.Profiles().Current();
     device::DeviceServices& services = model_.Services();
     skin->SetCaption("Repeat Delay Caption",
                      device::RepeatDelayCaption(services.Text(device::kRepeatDelayRow), profile.RepeatDelay()));
@@ -445,7 +445,7 @@ void TModelPages::RefreshPerformanceControls()
     if (skin == nullptr) {
         return;
     }
-    const device::ModelProfile& profile = model_.Current();
+    const device::ModelProfile& profile = model_.Profiles().Current();
     const bool fullKey = profile.State(device::state_byte::kRollover) == 1;
     skin->SetChecked(kRolloverGroup[fullKey ? 1 : 0], true);
     skin->SetSliderPosition("Repeat Delay", profile.RepeatDelay());
@@ -459,7 +459,7 @@ void TModelPages::RefreshAssignmentControls()
     if (skin == nullptr) {
         return;
     }
-    const device::ModelProfile& profile = model_.Current();
+    const device::ModelProfile& profile = model_.Profiles().Current();
     skin->SetChecked(kGameModeGroup[profile.State(device::state_byte::kGameMode) != 0 ? 0 : 1], true);
     const std::uint8_t options = profile.State(device::state_byte::kGameOptions);
     for (const device::GameOptionBox& box : device::kGameOptionBoxes) {
@@ -473,7 +473,7 @@ void TModelPages::RefreshBacklightPage()
     if (skin == nullptr) {
         return;
     }
-    const device::ModelProfile& profile = model_.Current();
+    const device::ModelProfile& profile = model_.Profiles().Current();
     const device::BacklightControls controls = device::BacklightControlsOf(profile);
     const bool userMode = profile.State(device::state_byte::kUserMode) != 0;
 
@@ -563,7 +563,7 @@ void TModelPages::RefreshColourControls(const device::BacklightControls& control
     if (keyColours_.panel != nullptr && controls.colourPanelEnabled) {
         keyColours_.panel->SetColour(shown);
     }
-    const device::ModelProfile& profile = model_.Current();
+    const device::ModelProfile& profile = model_.Profiles().Current();
     const bool sidePanel = HasSideLights() && controls.sideColourPanelEnabled;
     placeSet(sideColours_, kSidePanelPlace, kSideTrackPlace, sidePanel);
     if (sideColours_.panel != nullptr && sidePanel) {
@@ -595,8 +595,8 @@ void TModelPages::RefreshKeyCaptions(int keyId)
     if (!picture_ || model_.CurrentPage() != static_cast<int>(Page::Assignment)) {
         return;
     }
-    const device::KeyboardMatrix matrix = model_.Matrix();
-    const device::KeyAssignmentAreas areas = model_.AssignmentAreas(model_.CurrentProfile());
+    const device::KeyboardMatrix matrix = model_.Link().Matrix();
+    const device::KeyAssignmentAreas areas = model_.Profiles().AssignmentAreas(model_.CurrentProfile());
     device::DeviceServices& services = model_.Services();
     const device::TextLookup texts = [&services](int row) { return services.Text(row); };
     for (int key : picture_->Keys()) {
@@ -620,13 +620,13 @@ void TModelPages::OnPerformanceElement(skin::TSkinButton& element)
 {
     const std::string& name = element.Name();
     if (name == kRolloverGroup[0]) {
-        model_.SetRollover(device::Rollover::SixteenKey);
+        model_.Performance().SetRollover(device::Rollover::SixteenKey);
     } else if (name == kRolloverGroup[1]) {
-        model_.SetRollover(device::Rollover::FullKey);
+        model_.Performance().SetRollover(device::Rollover::FullKey);
     } else if (name == "Repeat Delay") {
-        model_.SetRepeatDelay(element.Position());
+        model_.Performance().SetRepeatDelay(element.Position());
     } else if (name == "Repeat Speed") {
-        model_.SetRepeatRate(element.Position());
+        model_.Performance().SetRepeatRate(element.Position());
     }
 }
 
@@ -635,29 +635,30 @@ void TModelPages::OnBacklightElement(skin::TSkinButton& element)
     const std::string& name = element.Name();
     skin::TSkin& skin = *skins_[static_cast<std::size_t>(Page::Backlight)];
     if (name == kLightModeGroup[0]) {
-        model_.SetUserMode(false);
+        model_.Lighting().SetUserMode(false);
     } else if (name == kLightModeGroup[1]) {
-        model_.SetUserMode(true);
+        model_.Lighting().SetUserMode(true);
     } else if (name == kEffectDropDown) {
-        host_.ShowElementPopup(effectMenu_, skin, name, [this](int code) { model_.ChooseKeyEffect(code); });
+        host_.ShowElementPopup(effectMenu_, skin, name, [this](int code) { model_.Lighting().ChooseKeyEffect(code); });
     } else if (name == kUserMapDropDown) {
-        host_.ShowElementPopup(userMapMenu_, skin, name, [this](int map) { model_.ChooseUserMap(map); });
+        host_.ShowElementPopup(userMapMenu_, skin, name, [this](int map) { model_.Lighting().ChooseUserMap(map); });
     } else if (name == kSideEffectDropDown && HasSideLights()) {
-        host_.ShowElementPopup(sideEffectMenu_, skin, name, [this](int code) { model_.ChooseSideEffect(code); });
+        host_.ShowElementPopup(sideEffectMenu_, skin, name,
+                               [this](int code) { model_.Lighting().ChooseSideEffect(code); });
     } else if (name == "Brightness") {
-        model_.SetBrightness(element.Position());
+        model_.Lighting().SetBrightness(element.Position());
     } else if (name == "Speed") {
-        model_.SetEffectSpeed(element.Position());
+        model_.Lighting().SetEffectSpeed(element.Position());
     } else if (name == "Side Brightness") {
-        model_.SetSideBrightness(element.Position());
+        model_.Lighting().SetSideBrightness(element.Position());
     } else if (name == "Side Speed") {
-        model_.SetSideSpeed(element.Position());
+        model_.Lighting().SetSideSpeed(element.Position());
     } else if (const auto basic = std::find(kBasicColourButtons.begin(), kBasicColourButtons.end(), name);
                basic != kBasicColourButtons.end()) {
-        model_.ChooseBasicColour(static_cast<int>(basic - kBasicColourButtons.begin()), CtrlHeld());
+        model_.Lighting().ChooseBasicColour(static_cast<int>(basic - kBasicColourButtons.begin()), CtrlHeld());
     } else if (const auto side = std::find(kSideColourButtons.begin(), kSideColourButtons.end(), name);
                side != kSideColourButtons.end() && HasSideLights()) {
-        model_.ChooseSideColour(static_cast<int>(side - kSideColourButtons.begin()));
+        model_.Lighting().ChooseSideColour(static_cast<int>(side - kSideColourButtons.begin()));
     }
 }
 
@@ -665,7 +666,7 @@ void TModelPages::OnAssignmentElement(skin::TSkinButton& element)
 {
     const std::string& name = element.Name();
     if (name == kGameModeGroup[0] || name == kGameModeGroup[1]) {
-        model_.SetGameMode(name == kGameModeGroup[0]);
+        model_.Performance().SetGameMode(name == kGameModeGroup[0]);
         return;
     }
     for (const device::GameOptionBox& box : device::kGameOptionBoxes) {
@@ -675,7 +676,7 @@ void TModelPages::OnAssignmentElement(skin::TSkinButton& element)
         if (box.bit == 0) {
             PageSkin(Page::Assignment)->SetChecked(name, true);
         } else {
-            model_.SetGameOption(box.bit, element.Checked());
+            model_.Performance().SetGameOption(box.bit, element.Checked());
         }
     }
 }
@@ -683,14 +684,14 @@ void TModelPages::OnAssignmentElement(skin::TSkinButton& element)
 void TModelPages::OnKeyClicked(int keyId, std::string_view element)
 {
     if (shownPage_ == static_cast<int>(Page::Assignment)) {
-        if (device::KeyIndexOf(model_.Matrix(), keyId) < 0) {
+        if (device::KeyIndexOf(model_.Link().Matrix(), keyId) < 0) {
             return;
         }
         host_.ShowAssignmentMenu(model_, keyId, picture_->Skin(), element,
                                  [this, keyId] { RefreshKeyCaptions(keyId); });
     } else if (shownPage_ == static_cast<int>(Page::Backlight) &&
-               model_.Current().State(device::state_byte::kUserMode) != 0) {
-        model_.ClickKey(keyId, CtrlHeld());
+               model_.Profiles().Current().State(device::state_byte::kUserMode) != 0) {
+        model_.Lighting().ClickKey(keyId, CtrlHeld());
     }
 }
 
@@ -702,7 +703,7 @@ void TModelPages::OnKeyPanelChanged()
         return;
     }
     const core::Colour colour = keyColours_.panel->Colour();
-    model_.SetPanelColour(colour);
+    model_.Lighting().SetPanelColour(colour);
     ShowColour(colour);
 }
 
@@ -720,13 +721,13 @@ void TModelPages::OnKeyFieldsChanged()
     if (keyColours_.panel != nullptr) {
         keyColours_.panel->SetColour(colour);
     }
-    model_.SetPanelColour(colour);
+    model_.Lighting().SetPanelColour(colour);
 }
 
 void TModelPages::OnSidePanelChanged()
 {
     if (sideColours_.panel != nullptr && HasSideLights()) {
-        model_.SetSidePanelColour(sideColours_.panel->Colour());
+        model_.Lighting().SetSidePanelColour(sideColours_.panel->Colour());
     }
 }
 

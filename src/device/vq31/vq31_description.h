@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/model/model_description.h"
+#include "device/vq31/layout.h"
 
 #include <array>
 #include <cstdint>
@@ -23,6 +24,7 @@ inline constexpr ModelDescription kVq31Description{
     .minFirmwareVersion = 3,
     .maxFirmwareVersion = 153,
     .firmware = &kVq31Firmware,
+    .physicalLayout = Vq31Layout,
     .indicatorElements = {"STATE_LED_CAPS_LOCK", "STATE_LED_WIN_LOCK", "", "STATE_LED_BTL", ""},
     .keyOpacity = {0, 45, 70, 95, 120},
     .sideOpacity = {0, 0, 0, 0},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/model/model_description.h"
+#include "device/vq47/layout.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +27,7 @@ inline constexpr ModelDescription kVq47Description{
     .minFirmwareVersion = 1,
     .maxFirmwareVersion = 153,
     .firmware = &kVq47Firmware,
+    .physicalLayout = Vq47Layout,
     .indicatorElements = {"STATE_LED_NUM_LOCK", "STATE_LED_CAPS_LOCK", "STATE_LED_SCROLL_LOCK", "STATE_LED_WIN_LOCK",
                           "STATE_LED_BTL"},
     .keyOpacity = {0, 60, 80, 100, 120},

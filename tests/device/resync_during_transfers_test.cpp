@@ -1,0 +1,220 @@
+#include "tests/support/fake_device_services.h"
+#include "tests/support/recording_model_view.h"
+#include "tests/support/temp_folder.h"
+
+#include "core/bytes.h"
+#include "device/model/keyboard_model.h"
+#include "device/model/model_factories.h"
+#include "device/protocol.h"
+#include "emulator/emulated_hid.h"
+#include "emulator/software_keyboard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace device {
+namespace {
+
+using emulator::LoggedReport;
+using emulator::SoftwareKeyboard;
+
+enum class Operation
+{
+    Attach,
+    Apply,
+    FactoryReset,
+    Discard,
+};
+
+struct Case
+{
+    ModelKind kind;
+    Operation operation;
+    // The transfer of the operation during which the keyboard says its settings changed.
+    int transfer;
+};
+
+std::string CaseName(const testing::TestParamInfo<Case>& info)
+{
+    static const char* const kOperations[] = {"Attach", "Apply", "FactoryReset", "Discard"};
+    return std::string(info.param.kind == ModelKind::Vq31 ? "Vq31" : "Vq47") +
+           kOperations[static_cast<int>(info.param.operation)] + "AtTransfer" + std::to_string(info.param.transfer);
+}
+
+// The keyboard memory that holds a profile's blocks.
+std::vector<std::uint8_t> MemoryOf(const ModelProfile& profile)
+{
+    const ModelDescription& model = profile.Model();
+    const MemoryMap memory = MakeMemoryMap(model.Protocol());
+    std::vector<std::uint8_t> bytes(model.Protocol().MemorySize(), 0);
+    for (const MemoryBlock& block :
+         {memory.state, memory.palettes, memory.customKeys, memory.colourMaps, memory.keyActions}) {
+        std::copy_n(profile.Bytes().begin() + static_cast<std::ptrdiff_t>(block.profileOffset), block.size,
+                    bytes.begin() + block.address);
+    }
+    return bytes;
+}
+
+// Report 114 arrives while one of the model's transfer sequences runs. The re-sync it asks for must wait for the
+// sequence to end (it would reload the profile records the sequence is working on) and then run exactly once.
+class ResyncDuringTransfersTest : public testing::TestWithParam<Case>
+{
+protected:
+    ResyncDuringTransfersTest() : controller(services.Loop()), keyboard(std::make_shared<SoftwareKeyboard>(Kind()))
+    {
+        services.configFolder = folder.Path();
+        services.SetHid(&controller);
+        owner = FactoryFor(Kind())(services);
+        model = dynamic_cast<TKeyboardModel*>(owner.get());
+        model->SetView(&view);
+        services.SetModels({model});
+        events = std::make_unique<fake::ModelTableEvents>(std::vector<TClassDevice*>{model});
+        controller.SetEvents(events.get());
+        // In step with the program's factory profile: nothing to adopt, nothing to write at attach.
+        EXPECT_TRUE(keyboard->SetMemory(MemoryOf(ModelProfile::Factory(model->Description(), 0))));
+    }
+
+    ModelKind Kind() const { return GetParam().kind; }
+
+    void ArmReport()
+    {
+        keyboard->ClearLog();
+        keyboard->SendDuringTransfer(GetParam().transfer, {protocol::kCommandReportId, protocol::kSettingsChanged});
+    }
+
+    void Attach()
+    {
+        controller.Plug(keyboard);
+        services.Drain();
+    }
+
+    void RunFor(std::chrono::milliseconds time)
+    {
+        const std::uint64_t end = services.Clock().Microseconds() + static_cast<std::uint64_t>(time.count()) * 1000;
+        while (services.Clock().Microseconds() < end) {
+            services.PumpEvents(std::chrono::microseconds(end - services.Clock().Microseconds()));
+        }
+        services.Drain();
+    }
+
+    // Reads of the state block, the first read of every re-sync, from the log's entry `from` on.
+    int StateReads(std::size_t from) const
+    {
+        const auto& log = keyboard->Log();
+        int reads = 0;
+        for (std::size_t i = from; i < log.size(); ++i) {
+            const LoggedReport& report = log[i];
+            reads += report.kind == LoggedReport::Kind::SetFeature && report.bytes.size() > 4 &&
+                     report.bytes[0] == protocol::Id(protocol::Feature::MemoryReadRequest) &&
+                     core::ReadU16(report.bytes, 1) == protocol::kStateAddress;
+        }
+        return reads;
+    }
+
+    bool Sent(protocol::Command command) const
+    {
+        const auto& log = keyboard->Log();
+        return std::any_of(log.begin(), log.end(), [command](const LoggedReport& report) {
+            return report.kind == LoggedReport::Kind::Output &&
+                   report.bytes[protocol::kCommandOffset] == static_cast<std::uint8_t>(command);
+        });
+    }
+
+    fwtest::TempFolder folder{"fw-resync"};
+    fake::FakeDeviceServices services;
+    emulator::EmulatedHidController controller;
+    std::shared_ptr<SoftwareKeyboard> keyboard;
+    std::unique_ptr<TClassDevice> owner;
+    TKeyboardModel* model = nullptr;
+    fake::RecordingModelView view;
+    std::unique_ptr<fake::ModelTableEvents> events;
+};
+
+TEST_P(ResyncDuringTransfersTest, TheResyncWaitsForTheOperationAndThenRunsOnce)
+{
+    const Operation operation = GetParam().operation;
+    int ownReads = 0;
+    if (operation == Operation::Attach) {
+        ArmReport();
+        Attach();
+        ownReads = 1;
+    } else {
+        Attach();
+        ASSERT_TRUE(model->IsOpen());
+        if (operation == Operation::Apply) {
+            // Every colour map and the palettes differ from the keyboard's: a write of many transfers.
+            ModelProfile& current = model->Profiles().Current();
+            current.SetPaletteColour(0, 1, core::MakeColour(1, 2, 3));
+            for (int map = 0; map < static_cast<int>(model->Description().Protocol().colourMapCount); ++map) {
+                current.SetMapColour(map, 0, core::MakeColour(9, 8, 7));
+            }
+            ArmReport();
+            model->Apply(true);
+        } else if (operation == Operation::FactoryReset) {
+            ArmReport();
+            model->ResetProfileToFactory();
+            ownReads = 1;
+        } else {
+            model->Lighting().SetBrightness(1);
+            ASSERT_TRUE(model->Link().LiveActive());
+            ArmReport();
+            model->Restore(false);
+            ownReads = model->Description().rereadAfterDiscard ? 1 : 0;
+        }
+    }
+    const std::size_t operationEnd = keyboard->Log().size();
+    ASSERT_GE(operationEnd, static_cast<std::size_t>(GetParam().transfer)) << "the report came during the operation";
+
+    // The operation ran to its end without a re-sync inside it.
+    EXPECT_TRUE(model->IsOpen());
+    EXPECT_TRUE(model->DataLoaded());
+    EXPECT_FALSE(services.IsUserInterfaceLocked());
+    EXPECT_EQ(StateReads(0), ownReads);
+    switch (operation) {
+    case Operation::Attach:
+        EXPECT_TRUE(model->Link().DescriptionValid());
+        break;
+    case Operation::Apply:
+        EXPECT_TRUE(Sent(protocol::Command::EndWrite));
+        EXPECT_TRUE(std::ranges::equal(keyboard->Memory(), MemoryOf(model->Profiles().Current())));
+        break;
+    case Operation::FactoryReset:
+        EXPECT_TRUE(Sent(protocol::Command::FactoryReset));
+        EXPECT_TRUE(std::ranges::equal(model->Profiles().Active().Image(), model->Link().KeyboardImage()));
+        break;
+    case Operation::Discard:
+        EXPECT_TRUE(Sent(protocol::Command::DiscardLive));
+        break;
+    }
+
+    RunFor(std::chrono::milliseconds(2000));
+    EXPECT_EQ(StateReads(operationEnd), 1) << "exactly one re-sync after the operation";
+    EXPECT_TRUE(model->IsOpen());
+}
+
+std::vector<Case> Cases()
+{
+    std::vector<Case> cases;
+    for (ModelKind kind : {ModelKind::Vq47, ModelKind::Vq31}) {
+        for (Operation operation : {Operation::Attach, Operation::Apply, Operation::FactoryReset}) {
+            for (int transfer : {1, 5, 12}) {
+                cases.push_back({kind, operation, transfer});
+            }
+        }
+    }
+    // Only the VQ31 reads the keyboard back after a discard; the VQ47's discard is one command.
+    for (int transfer : {1, 5, 12}) {
+        cases.push_back({ModelKind::Vq31, Operation::Discard, transfer});
+    }
+    cases.push_back({ModelKind::Vq47, Operation::Discard, 1});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ResyncDuringTransfersTest, testing::ValuesIn(Cases()), CaseName);
+
+} // namespace
+} // namespace device
