@@ -84,6 +84,26 @@ bool KeyAction::SameEventsAs(const KeyAction& other) const
                       other.bytes_.begin() + kEventsOffset);
 }
 
+bool KeyAction::Clean()
+{
+    const int counted = std::min<int>(bytes_[kCountOffset], kMaxEvents);
+    std::vector<MacroEvent> kept;
+    for (int slot = 0; slot < counted; ++slot) {
+        const MacroEvent word = Word(slot);
+        if (EventTypeOf(word) != EventType::Unused) {
+            kept.push_back(word);
+        }
+    }
+    if (static_cast<std::size_t>(bytes_[kCountOffset]) == kept.size()) {
+        return false;
+    }
+    for (int slot = static_cast<int>(kept.size()); slot < counted; ++slot) {
+        SetWord(slot, 0);
+    }
+    (void)SetEvents(kept);
+    return true;
+}
+
 std::optional<ButtonRecord> ButtonRecord::FromBytes(core::Bytes data)
 {
     if (data.size() < kSize) {
@@ -131,6 +151,16 @@ KeyAction ButtonRecord::Action() const
 void ButtonRecord::SetAction(const KeyAction& action)
 {
     std::copy(action.Bytes().begin(), action.Bytes().end(), bytes_.begin() + kActionOffset);
+}
+
+bool ButtonRecord::CleanAction()
+{
+    KeyAction action = Action();
+    if (!action.Clean()) {
+        return false;
+    }
+    SetAction(action);
+    return true;
 }
 
 void ButtonRecord::CopyRangeFrom(const ButtonRecord& other, std::size_t from, std::size_t to)

@@ -217,6 +217,10 @@ public:
     [[nodiscard]] bool SetEvents(std::span<const MacroEvent> events);
     // Same kind (7 bits), repeat, count and counted words.
     bool SameEventsAs(const KeyAction& other) const;
+    // Makes an action from outside (a file or a keyboard) safe to keep, show and send: a count above kMaxEvents
+    // becomes kMaxEvents, and words of unknown kinds leave the list (the words after them move up, the slots they
+    // leave are cleared). Whether anything changed.
+    bool Clean();
 
     bool operator==(const KeyAction&) const = default;
 
@@ -278,6 +282,8 @@ public:
 
     KeyAction Action() const;
     void SetAction(const KeyAction& action);
+    // Cleans the record's action (KeyAction::Clean); whether anything changed.
+    bool CleanAction();
     // Copies bytes [from, to) of another record.
     void CopyRangeFrom(const ButtonRecord& other, std::size_t from, std::size_t to);
 

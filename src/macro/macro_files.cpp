@@ -20,6 +20,7 @@ std::optional<MacroStoreImage> ParseMacroStore(core::Bytes data)
     image.count = count;
     for (std::size_t i = 0; i < image.slots.size(); ++i) {
         image.slots[i] = *ButtonRecord::FromBytes(data.subspan(store_file::kSlotsOffset + i * ButtonRecord::kSize));
+        image.slots[i].CleanAction();
     }
     return image;
 }
@@ -43,7 +44,11 @@ std::optional<ButtonRecord> ParseMacroFile(core::Bytes data)
         !core::HasValidChecksum16(exchange_file::kChecksumStart, data, exchange_file::kChecksumOffset)) {
         return std::nullopt;
     }
-    return ButtonRecord::FromBytes(data.subspan(exchange_file::kRecordOffset));
+    std::optional<ButtonRecord> record = ButtonRecord::FromBytes(data.subspan(exchange_file::kRecordOffset));
+    if (record) {
+        record->CleanAction();
+    }
+    return record;
 }
 
 std::vector<std::uint8_t> SerialiseMacroFile(const ButtonRecord& record)

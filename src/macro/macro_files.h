@@ -41,7 +41,8 @@ struct MacroStoreImage
     std::array<ButtonRecord, kMaxMacros> slots{};
 };
 
-// None unless the data is exactly one store file with a count of at most 100 and a matching sum.
+// None unless the data is exactly one store file with a count of at most 100 and a matching sum. Every record's
+// action comes back cleaned (KeyAction::Clean), as from the exchange file.
 std::optional<MacroStoreImage> ParseMacroStore(core::Bytes data);
 std::vector<std::uint8_t> SerialiseMacroStore(const MacroStoreImage& image);
 

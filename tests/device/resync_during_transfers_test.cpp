@@ -1,4 +1,5 @@
 #include "tests/support/fake_device_services.h"
+#include "tests/support/profile_memory.h"
 #include "tests/support/recording_model_view.h"
 #include "tests/support/temp_folder.h"
 
@@ -45,20 +46,6 @@ std::string CaseName(const testing::TestParamInfo<Case>& info)
            kOperations[static_cast<int>(info.param.operation)] + "AtTransfer" + std::to_string(info.param.transfer);
 }
 
-// The keyboard memory that holds a profile's blocks.
-std::vector<std::uint8_t> MemoryOf(const ModelProfile& profile)
-{
-    const ModelDescription& model = profile.Model();
-    const MemoryMap memory = MakeMemoryMap(model.Protocol());
-    std::vector<std::uint8_t> bytes(model.Protocol().MemorySize(), 0);
-    for (const MemoryBlock& block :
-         {memory.state, memory.palettes, memory.customKeys, memory.colourMaps, memory.keyActions}) {
-        std::copy_n(profile.Bytes().begin() + static_cast<std::ptrdiff_t>(block.profileOffset), block.size,
-                    bytes.begin() + block.address);
-    }
-    return bytes;
-}
-
 // Report 114 arrives while one of the model's transfer sequences runs. The re-sync it asks for must wait for the
 // sequence to end (it would reload the profile records the sequence is working on) and then run exactly once.
 class ResyncDuringTransfersTest : public testing::TestWithParam<Case>
@@ -75,7 +62,7 @@ protected:
         events = std::make_unique<fake::ModelTableEvents>(std::vector<TClassDevice*>{model});
         controller.SetEvents(events.get());
         // In step with the program's factory profile: nothing to adopt, nothing to write at attach.
-        EXPECT_TRUE(keyboard->SetMemory(MemoryOf(ModelProfile::Factory(model->Description(), 0))));
+        EXPECT_TRUE(keyboard->SetMemory(fwtest::MemoryOf(ModelProfile::Factory(model->Description(), 0))));
     }
 
     ModelKind Kind() const { return GetParam().kind; }
@@ -180,7 +167,7 @@ TEST_P(ResyncDuringTransfersTest, TheResyncWaitsForTheOperationAndThenRunsOnce)
         break;
     case Operation::Apply:
         EXPECT_TRUE(Sent(protocol::Command::EndWrite));
-        EXPECT_TRUE(std::ranges::equal(keyboard->Memory(), MemoryOf(model->Profiles().Current())));
+        EXPECT_TRUE(std::ranges::equal(keyboard->Memory(), fwtest::MemoryOf(model->Profiles().Current())));
         break;
     case Operation::FactoryReset:
         EXPECT_TRUE(Sent(protocol::Command::FactoryReset));

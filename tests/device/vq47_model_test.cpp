@@ -1034,7 +1034,7 @@ TEST_F(Vq47ModelTest, AStatusWaitEndsAtItsDeadlineHoweverManyTriesAreLeft)
     keyboard->SetDelay([this](microseconds delay) { services.ManualClock().Advance(delay.count()); });
     std::array<std::uint8_t, 16> chunk{};
     const std::uint64_t start = services.Clock().Microseconds();
-    EXPECT_FALSE(model->WriteMemory(0x0100, chunk.size(), chunk));
+    EXPECT_FALSE(model->Link().WriteMemory(0x0100, chunk.size(), chunk));
     const std::uint64_t spent = services.Clock().Microseconds() - start;
     EXPECT_LT(Reports(LoggedReport::Kind::GetFeature, protocol::Feature::MemoryStatus).size(), 500u);
     EXPECT_GE(spent, 5'000'000u);

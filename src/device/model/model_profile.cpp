@@ -55,6 +55,10 @@ std::optional<ModelProfile> ModelProfile::FromFileBytes(const ModelDescription& 
     if (!record.HasValidChecksum()) {
         return std::nullopt;
     }
+    if (record.CleanKeyActions()) {
+        record.UpdateBlockChecksums();
+        record.UpdateChecksum();
+    }
     return record;
 }
 
@@ -350,6 +354,23 @@ void ModelProfile::CopyActionsToBlock()
         std::copy(from, from + KeyAction::kSize,
                   bytes_.begin() + static_cast<std::ptrdiff_t>(layout_.KeyActionAt(key)));
     }
+}
+
+bool ModelProfile::CleanKeyActions()
+{
+    bool changed = false;
+    for (int key = 0; key < static_cast<int>(layout_.keyCount); ++key) {
+        if (std::optional<ButtonRecord> record = KeyRecord(key); record && record->CleanAction()) {
+            SetKeyRecord(key, *record);
+            changed = true;
+        }
+        const core::MutableBytes entry = KeyActionEntry(key);
+        if (std::optional<KeyAction> action = KeyAction::FromBytes(entry); action && action->Clean()) {
+            std::copy(action->Bytes().begin(), action->Bytes().end(), entry.begin());
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void ModelProfile::UpdateBlockChecksums()

@@ -81,6 +81,9 @@ public:
 
     // Copies every key's action into the key-action block, so that what is sent is what the keys show.
     void CopyActionsToBlock();
+    // Cleans every key's action, in its record and in the key-action block (KeyAction::Clean); whether any
+    // changed. Checksums are left as they were.
+    bool CleanKeyActions();
     // Recomputes the checksum of every block (state, palettes, custom keys, each map, each key action).
     void UpdateBlockChecksums();
     // The checksum over the whole record.

@@ -286,7 +286,9 @@ bool SettingsLink::ValidateAndAdopt()
         if (!action) {
             continue;
         }
-        if (NormaliseReadBackAction(*action)) {
+        // What the keyboard holds goes back to it cleaned by the full write that follows.
+        const bool cleaned = action->Clean();
+        if (NormaliseReadBackAction(*action) || cleaned) {
             normalised = true;
             std::copy(action->Bytes().begin(), action->Bytes().end(), entry.begin());
         }
