@@ -9,6 +9,7 @@ namespace proto = device::protocol;
 namespace {
 
 constexpr std::size_t kMaxNameLength = 64;
+constexpr std::size_t kApplicationBlocks = (proto::kImageSize - proto::kApplicationStart) / proto::kFlashBlock;
 
 // The application a keyboard leaves the factory with: only its header matters here, naming the version.
 void WriteFactoryApplication(std::vector<std::uint8_t>& flash, std::uint16_t version)
@@ -41,7 +42,7 @@ std::uint8_t FirmwareReportChecksum(core::Bytes report)
     return sum;
 }
 
-BootLoader::BootLoader(std::uint16_t version) : flash_(proto::kImageSize, 0xFF)
+BootLoader::BootLoader(std::uint16_t version) : flash_(proto::kImageSize, 0xFF), erased_(kApplicationBlocks, false)
 {
     WriteFactoryApplication(flash_, version);
 }
@@ -130,6 +131,7 @@ std::uint8_t BootLoader::Run(std::uint8_t command, std::uint16_t address, core::
             return kStatusNotRunning;
         }
         running_ = true;
+        erased_.assign(kApplicationBlocks, false);
         return 0;
     }
     if (!running_) {
@@ -141,22 +143,39 @@ std::uint8_t BootLoader::Run(std::uint8_t command, std::uint16_t address, core::
         if (address != proto::kApplicationStart || data.empty()) {
             return kStatusBadAddress;
         }
-        const std::size_t end = std::min(proto::kImageSize, proto::kApplicationStart + data[0] * proto::kFlashBlock);
-        std::fill(flash_.begin() + proto::kApplicationStart, flash_.begin() + static_cast<std::ptrdiff_t>(end),
-                  std::uint8_t{0xFF});
+        const std::size_t blocks = std::min<std::size_t>(data[0], kApplicationBlocks);
+        std::fill_n(flash_.begin() + proto::kApplicationStart, blocks * proto::kFlashBlock, std::uint8_t{0xFF});
+        std::fill_n(erased_.begin(), blocks, true);
         return 0;
     }
     case FirmwareCommand::Write:
         if (!inApplication) {
             return kStatusBadAddress;
         }
+        if (!Erased(address, data.size())) {
+            return kStatusNotErased;
+        }
         std::copy(data.begin(), data.end(), flash_.begin() + address);
         return 0;
     case FirmwareCommand::Verify:
-        return inApplication ? 0 : kStatusBadAddress;
+        if (!inApplication) {
+            return kStatusBadAddress;
+        }
+        return Erased(address, data.size()) ? 0 : kStatusNotErased;
     default:
         return kStatusUnknownCommand;
     }
+}
+
+bool BootLoader::Erased(std::uint16_t address, std::size_t length) const
+{
+    const std::size_t offset = address - proto::kApplicationStart;
+    for (std::size_t block = offset / proto::kFlashBlock; block * proto::kFlashBlock < offset + length; ++block) {
+        if (!erased_[block]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void BootLoader::Answer(core::MutableBytes report) const

@@ -12,8 +12,10 @@ namespace emulator {
 
 // The boot loader of a software keyboard: armed by the boot-entry sequence (feature 6), it runs after
 // the enter command and erases, writes and verifies the application area of its 64 KB program memory
-// through 135-byte firmware reports (feature 5), each answered with status and checksum. The finish
-// command restarts the keyboard with the application it now holds.
+// through 135-byte firmware reports (feature 5), each answered with status and checksum. Like flash
+// memory, a 128-byte block takes a write only when it was erased since the boot loader was entered, and
+// a verify of a block that was not fails. The finish command restarts the keyboard with the application
+// it now holds.
 class BootLoader
 {
 public:
@@ -51,15 +53,20 @@ public:
     static constexpr std::uint8_t kStatusNotRunning = 0x02;
     static constexpr std::uint8_t kStatusBadAddress = 0x03;
     static constexpr std::uint8_t kStatusUnknownCommand = 0x04;
+    static constexpr std::uint8_t kStatusNotErased = 0x05;
 
 private:
     static constexpr int kEntryReports = 9;
 
     std::uint8_t Run(std::uint8_t command, std::uint16_t address, core::Bytes data);
+    // Every block of the application area that [address, address + length) touches was erased.
+    bool Erased(std::uint16_t address, std::size_t length) const;
 
     std::vector<std::uint8_t> flash_;
     int entryStep_ = 0;
     bool running_ = false;
+    // Per block of the application area: erased since the enter command.
+    std::vector<bool> erased_;
     bool finished_ = false;
     std::array<std::uint8_t, device::protocol::kFirmwareReportLength> answer_{};
     bool answered_ = false;

@@ -5,6 +5,7 @@
 #include "emulator/report_descriptor.h"
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 
 namespace emulator {
@@ -117,13 +118,20 @@ void SoftwareKeyboard::SendDuringTransfer(int transfersFromNow, std::vector<std:
     reportToSend_ = std::move(report);
 }
 
+void SoftwareKeyboard::Refuse()
+{
+    if (!log_.empty()) {
+        log_.back().refused = true;
+    }
+}
+
 int SoftwareKeyboard::WriteOutput(core::Bytes report)
 {
     if (!BeginTransfer(LoggedReport::Kind::Output, report)) {
         return -1;
     }
-    if (report.size() <= proto::kCommandDataOffset || report.size() > proto::kReportLength ||
-        report[0] != proto::kCommandReportId) {
+    if (report.size() != proto::kReportLength || report[0] != proto::kCommandReportId) {
+        Refuse();
         return -1;
     }
     // While the boot loader runs, the application that answers commands does not.
@@ -141,26 +149,29 @@ std::optional<std::size_t> SoftwareKeyboard::GetFeature(core::MutableBytes repor
         return std::nullopt;
     }
     const std::uint8_t reportId = report[0];
+    if (report.size() != FeatureLength(reportId)) {
+        Refuse();
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> answer;
     if (reportId == proto::Id(proto::Feature::Firmware)) {
-        answer.assign(proto::kFirmwareReportLength, 0);
-        std::copy_n(report.begin(), std::min(report.size(), answer.size()), answer.begin());
+        answer.assign(report.begin(), report.end());
         boot_.Answer(answer);
     } else {
         const auto content = FeatureContent(reportId);
-        if (!content) {
+        if (!content || content->size() + 1 != report.size()) {
+            Refuse();
             return std::nullopt;
         }
-        answer.reserve(content->size() + 1);
+        answer.reserve(report.size());
         answer.push_back(reportId);
         answer.insert(answer.end(), content->begin(), content->end());
     }
     if (foreignAnswer_ && (!foreignAnswer_->reportId || *foreignAnswer_->reportId == reportId)) {
         answer[0] = foreignAnswer_->answeredId;
     }
-    const std::size_t length = std::min(answer.size(), report.size());
-    std::copy_n(answer.begin(), length, report.begin());
-    return length;
+    std::copy(answer.begin(), answer.end(), report.begin());
+    return answer.size();
 }
 
 bool SoftwareKeyboard::SetFeature(core::Bytes report)
@@ -169,27 +180,34 @@ bool SoftwareKeyboard::SetFeature(core::Bytes report)
         return false;
     }
     const std::uint8_t reportId = report[0];
-    if (report.size() != SetFeatureLength(reportId) + 1) {
+    const auto take = [&] {
+        if (report.size() != FeatureLength(reportId)) {
+            return false;
+        }
+        if (reportId == proto::Id(proto::Feature::BootEntry)) {
+            return boot_.BootEntry(report);
+        }
+        if (reportId == proto::Id(proto::Feature::Firmware)) {
+            const bool taken = boot_.Request(report);
+            if (boot_.TakeFinished()) {
+                FinishUpdate();
+            }
+            return taken;
+        }
+        return !boot_.Running() && SetSettingsFeature(reportId, report.subspan(1));
+    };
+    if (!take()) {
+        Refuse();
         return false;
     }
-    if (reportId == proto::Id(proto::Feature::BootEntry)) {
-        return boot_.BootEntry(report);
-    }
-    if (reportId == proto::Id(proto::Feature::Firmware)) {
-        const bool taken = boot_.Request(report);
-        if (boot_.TakeFinished()) {
-            FinishUpdate();
-        }
-        return taken;
-    }
-    return !boot_.Running() && SetSettingsFeature(reportId, report.subspan(1));
+    return true;
 }
 
-std::size_t SoftwareKeyboard::SetFeatureLength(std::uint8_t reportId) const
+std::size_t SoftwareKeyboard::FeatureLength(std::uint8_t reportId) const
 {
     for (const FeatureReportSize& feature : FeatureReports(protocol_, GeometryOf(layout_))) {
         if (feature.id == reportId) {
-            return feature.length;
+            return feature.length + 1;
         }
     }
     return 0;
@@ -514,6 +532,14 @@ void SoftwareKeyboard::CorruptChecksum(MemoryBlock block, std::size_t index)
     const proto::MemoryBlockRef ref = protocol_.Block(blockIndex);
     memory_[ref.address + ref.dataSize] ^= 0xFF;
     live_ = memory_;
+}
+
+std::vector<LoggedReport> SoftwareKeyboard::RefusedReports() const
+{
+    std::vector<LoggedReport> refused;
+    std::copy_if(log_.begin(), log_.end(), std::back_inserter(refused),
+                 [](const LoggedReport& entry) { return entry.refused; });
+    return refused;
 }
 
 std::vector<std::vector<std::uint8_t>> SoftwareKeyboard::OutputReports() const

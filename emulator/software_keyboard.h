@@ -17,7 +17,9 @@
 
 namespace emulator {
 
-// One report the keyboard received or was asked for, as it came over the wire (report id first).
+// One report the keyboard received or was asked for, as it came over the wire (report id first), and
+// whether the keyboard refused it (a length other than the report's own, an unknown id, a request it
+// cannot serve).
 struct LoggedReport
 {
     enum class Kind
@@ -28,6 +30,7 @@ struct LoggedReport
     };
     Kind kind;
     std::vector<std::uint8_t> bytes;
+    bool refused = false;
 };
 
 // The settings memory's checksummed blocks.
@@ -68,10 +71,12 @@ public:
     const device::PhysicalLayout& Layout() const { return layout_; }
 
     // ---- The wire, called by the HID interface the keyboard is plugged into ----
+    // Like real firmware, the keyboard takes every report only at its own length (the id byte included):
+    // anything shorter or longer is refused and marked so in the log.
     // An output report; the number of bytes taken, -1 when refused.
     int WriteOutput(core::Bytes report);
-    // Fills the buffer with the feature report whose id is in report[0]; the number of bytes answered
-    // (short when the report is shorter than the buffer), empty when the keyboard stalls.
+    // Fills the buffer with the feature report whose id is in report[0]; the number of bytes answered,
+    // empty when the keyboard stalls.
     std::optional<std::size_t> GetFeature(core::MutableBytes report);
     bool SetFeature(core::Bytes report);
     // Where the keyboard sends its input reports (64 bytes, id first).
@@ -146,6 +151,8 @@ public:
     void ClearLog() { log_.clear(); }
     // Output reports only, in order.
     std::vector<std::vector<std::uint8_t>> OutputReports() const;
+    // The reports the keyboard refused, in order.
+    std::vector<LoggedReport> RefusedReports() const;
 
     BootLoader& Boot() { return boot_; }
     const BootLoader& Boot() const { return boot_; }
@@ -159,12 +166,15 @@ private:
 
     // Latency, the log and the unplug fault, shared by every transfer; false when the plug was pulled.
     bool BeginTransfer(LoggedReport::Kind kind, core::Bytes bytes);
+    // Marks the transfer under way as refused.
+    void Refuse();
     void Send(std::vector<std::uint8_t> report);
     void Acknowledge(std::uint8_t command);
     void RunCommand(std::uint8_t command, core::Bytes data);
     std::optional<std::vector<std::uint8_t>> FeatureContent(std::uint8_t reportId);
     bool SetSettingsFeature(std::uint8_t reportId, core::Bytes data);
-    std::size_t SetFeatureLength(std::uint8_t reportId) const;
+    // A feature report's length with its id byte; 0 for an id the keyboard does not know.
+    std::size_t FeatureLength(std::uint8_t reportId) const;
     void StoreChecksums(core::MutableBytes memory) const;
     void FinishUpdate();
 

@@ -117,6 +117,40 @@ TEST(BootLoader, EraseWriteVerify)
     EXPECT_EQ(answer[proto::kFwDataOffset + 0x10], 0x3C);
 }
 
+// Like flash memory, a block takes a write only when it was erased since the boot loader was entered, and a
+// verify of any other block fails: an erase that leaves out a block makes the update fail.
+TEST(BootLoader, WritesAndVerifiesNeedBlocksErasedSinceEntering)
+{
+    BootLoader boot(1);
+    Arm(boot);
+    Transact(boot, Request(FirmwareCommand::Enter, 0, {}));
+    const Bytes block(proto::kFwMaxData, 0x3C);
+    const auto status = [&](FirmwareCommand command, std::uint16_t address, const Bytes& data) {
+        return Transact(boot, Request(command, address, data))[proto::kFwStatusOffset];
+    };
+    const Bytes before(boot.Flash().begin(), boot.Flash().end());
+    EXPECT_EQ(status(FirmwareCommand::Write, 0x8000, block), BootLoader::kStatusNotErased);
+    EXPECT_EQ(status(FirmwareCommand::Verify, 0x8000, block), BootLoader::kStatusNotErased);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), boot.Flash().begin()));
+
+    // Two blocks erased: the first two take writes, the third does not, nor a write that reaches into it.
+    ASSERT_EQ(status(FirmwareCommand::Erase, 0x8000, {2}), 0);
+    EXPECT_EQ(status(FirmwareCommand::Write, 0x8000, block), 0);
+    EXPECT_EQ(status(FirmwareCommand::Write, 0x8080, block), 0);
+    EXPECT_EQ(status(FirmwareCommand::Verify, 0x8080, block), 0);
+    EXPECT_EQ(status(FirmwareCommand::Write, 0x8100, block), BootLoader::kStatusNotErased);
+    EXPECT_EQ(status(FirmwareCommand::Write, 0x80C0, block), BootLoader::kStatusNotErased);
+    EXPECT_EQ(status(FirmwareCommand::Verify, 0x80FF, Bytes(2, 0)), BootLoader::kStatusNotErased);
+    EXPECT_EQ(boot.Flash()[0x8100], before[0x8100]);
+
+    // Entering again forgets what was erased.
+    Transact(boot, Request(FirmwareCommand::Enter, 0, {}));
+    EXPECT_EQ(status(FirmwareCommand::Write, 0x8000, block), BootLoader::kStatusNotErased);
+    ASSERT_EQ(status(FirmwareCommand::Erase, 0x8000, {255}), 0);
+    EXPECT_EQ(status(FirmwareCommand::Write, 0xFF00, block), 0);
+    EXPECT_EQ(status(FirmwareCommand::Write, 0xFF80, block), BootLoader::kStatusNotErased);
+}
+
 struct RefusedCase
 {
     const char* name;

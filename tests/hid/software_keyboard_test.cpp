@@ -362,6 +362,55 @@ TEST(SoftwareKeyboard, EveryReportReceivedIsLogged)
     EXPECT_EQ(log[2].bytes, (Bytes{22, 0}));
 }
 
+// Every report is taken only at its own length, the id byte included; one byte less or more is refused
+// and marked so in the log.
+TEST_P(EachModel, ReportsOfAnyOtherLengthAreRefusedAndLogged)
+{
+    Bench bench(GetParam());
+    const auto refusedAt = [&](std::size_t entry) { return bench.keyboard.Log().at(entry).refused; };
+
+    for (const std::size_t length : {proto::kReportLength - 1, proto::kReportLength + 1, std::size_t{3}}) {
+        Bytes report(length, 0);
+        report[0] = proto::kCommandReportId;
+        report[1] = 1;
+        EXPECT_EQ(bench.keyboard.WriteOutput(report), -1) << "output of " << length;
+        EXPECT_TRUE(refusedAt(bench.keyboard.Log().size() - 1));
+    }
+    Bytes wrongId(proto::kReportLength, 0);
+    wrongId[0] = proto::kCommandReportId + 1;
+    EXPECT_EQ(bench.keyboard.WriteOutput(wrongId), -1);
+
+    // Each feature report's own length, as the keyboard's report descriptor gives it.
+    const auto info = platform::ParseReportDescriptor(bench.keyboard.ReportDescriptor());
+    ASSERT_TRUE(info.has_value());
+    const auto& features = info->collections.at(0).ValueCaps(platform::HidReportType::Feature);
+    ASSERT_EQ(features.size(), 13u);
+    for (const platform::HidValueCaps& feature : features) {
+        const std::size_t own = std::size_t{1} + feature.reportCount * feature.bitSize / 8u;
+        for (const std::size_t length : {own - 1, own + 1}) {
+            Bytes report(length, 0);
+            report[0] = feature.reportId;
+            EXPECT_FALSE(bench.keyboard.GetFeature(report).has_value()) << "get " << int(feature.reportId);
+            EXPECT_TRUE(refusedAt(bench.keyboard.Log().size() - 1));
+            EXPECT_FALSE(bench.keyboard.SetFeature(report)) << "set " << int(feature.reportId);
+            EXPECT_TRUE(refusedAt(bench.keyboard.Log().size() - 1));
+        }
+    }
+    const std::size_t refused = bench.keyboard.RefusedReports().size();
+    EXPECT_EQ(refused, bench.keyboard.Log().size());
+
+    // At their own lengths the same reports are taken and nothing more is refused.
+    bench.Command(1);
+    EXPECT_TRUE(bench.Get(proto::Feature::MemoryStatus, proto::kMemoryStatusLength).has_value());
+    EXPECT_TRUE(bench.Set(proto::Feature::MacroRecording, Bytes(proto::kMacroRecordingLength, 0)));
+    EXPECT_TRUE(bench.Set(proto::Feature::LiveState, Bytes(proto::kStateSize, 0)));
+    EXPECT_TRUE(bench.Set(proto::Feature::LivePalette, Bytes(proto::kPaletteSize, 0)));
+    EXPECT_TRUE(bench.Set(proto::Feature::LiveColourMap, Bytes(bench.Protocol().LiveColourMapLength(), 0)));
+    EXPECT_TRUE(bench.RequestRead(0, proto::kStateSize));
+    EXPECT_TRUE(bench.WriteChunk(0, Bytes(proto::kStateSize, 0)));
+    EXPECT_EQ(bench.keyboard.RefusedReports().size(), refused);
+}
+
 TEST(SoftwareKeyboard, LatencyIsSpentOnEveryTransfer)
 {
     Bench bench(ModelKind::Vq47);
