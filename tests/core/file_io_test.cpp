@@ -1,3 +1,5 @@
+#include "tests/support/child_process.h"
+
 #include "core/file_io.h"
 #include "core/log.h"
 
@@ -82,14 +84,26 @@ TEST_F(FileIoTest, AFailedWriteKeepsTheOldContent)
 TEST_F(FileIoTest, AReadOnlyFolderKeepsTheOldContent)
 {
     const fs::path file = folder_ / "settings.ini";
-    ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("old")));
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(folder_.c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "this user may write into read-only folders (root)";
-    }
-    EXPECT_FALSE(core::WriteFileAtomic(file, AsBytes("new")));
-    EXPECT_EQ(Content(file), "old");
-    EXPECT_EQ(Names(), std::vector<std::string>{"settings.ini"});
+    fwtest::AsUnprivilegedUser(folder_, [&] {
+        ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("old")));
+        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(core::WriteFileAtomic(file, AsBytes("new")));
+        EXPECT_EQ(Content(file), "old");
+        EXPECT_EQ(Names(), std::vector<std::string>{"settings.ini"});
+    });
+}
+
+// A new file takes the old one's place: another link to the old file keeps the old content, which a write
+// into the old file itself would have changed.
+TEST_F(FileIoTest, TheOldFileIsReplacedNotWrittenOver)
+{
+    const fs::path file = folder_ / "profile.bin";
+    const fs::path link = folder_ / "link.bin";
+    ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("old content")));
+    fs::create_hard_link(file, link);
+    ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("new")));
+    EXPECT_EQ(Content(file), "new");
+    EXPECT_EQ(Content(link), "old content");
 }
 
 TEST_F(FileIoTest, ReadsAndMeasuresFiles)
@@ -136,15 +150,14 @@ TEST_F(FileIoTest, ReadTellsAMissingFileFromOneThatIsThereButUnreadable)
 TEST_F(FileIoTest, AFileWithoutReadPermissionIsUnreadable)
 {
     const fs::path file = folder_ / "data.bin";
-    ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("abc")));
-    fs::permissions(file, fs::perms::none);
-    if (::access(file.c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "this user may read files without read permission (root)";
-    }
-    EXPECT_EQ(core::ReadFile(file).status, core::FileStatus::Unreadable);
-    EXPECT_FALSE(core::WriteFileAtomic(file, AsBytes("defaults")));
-    fs::permissions(file, fs::perms::owner_read);
-    EXPECT_EQ(Content(file), "abc");
+    fwtest::AsUnprivilegedUser(folder_, [&] {
+        ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("abc")));
+        fs::permissions(file, fs::perms::none);
+        EXPECT_EQ(core::ReadFile(file).status, core::FileStatus::Unreadable);
+        EXPECT_FALSE(core::WriteFileAtomic(file, AsBytes("defaults")));
+        fs::permissions(file, fs::perms::owner_read);
+        EXPECT_EQ(Content(file), "abc");
+    });
 }
 
 TEST_F(FileIoTest, AnUnreadableFileIsToldOnceAndNeverWrittenOverInThisRun)

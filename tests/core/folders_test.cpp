@@ -1,3 +1,5 @@
+#include "tests/support/child_process.h"
+
 #include "core/folders.h"
 #include "core/log.h"
 
@@ -128,13 +130,12 @@ TEST_F(FoldersTest, WritableFolders)
     std::ofstream(folder_ / "file") << "x";
     EXPECT_FALSE(core::IsFolderWritable(folder_ / "file"));
 
-    fs::permissions(folder_ / "bin", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((folder_ / "bin").c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "this user may write into read-only folders (root)";
-    }
-    EXPECT_FALSE(core::IsFolderWritable(folder_ / "bin"));
-    EXPECT_EQ(core::ConfigFolderFor(folder_ / "bin", core::IsFolderWritable(folder_ / "bin"), "", "/home/u"),
-              fs::path("/home/u/.config/fenwarde/"));
+    fwtest::AsUnprivilegedUser(folder_, [&] {
+        fs::permissions(folder_ / "bin", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(core::IsFolderWritable(folder_ / "bin"));
+        EXPECT_EQ(core::ConfigFolderFor(folder_ / "bin", core::IsFolderWritable(folder_ / "bin"), "", "/home/u"),
+                  fs::path("/home/u/.config/fenwarde/"));
+    });
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
