@@ -70,7 +70,8 @@ TEST(ClampColourTextTest, KeepsValuesInByteRange)
         const char* expected; // null: the text stays
     };
     for (const Case c : {Case{"abc", "0"}, Case{"", "0"}, Case{"-5", "0"}, Case{"300", "255"}, Case{"256", "255"},
-                         Case{"255", nullptr}, Case{"0", nullptr}, Case{"17", nullptr}}) {
+                         Case{"255", nullptr}, Case{"0", nullptr}, Case{"17", nullptr}, Case{"-1", "0"},
+                         Case{"1", nullptr}, Case{"254", nullptr}}) {
         const auto clamped = app::ClampColourText(c.text);
         if (c.expected == nullptr) {
             EXPECT_FALSE(clamped.has_value()) << c.text;

@@ -1,7 +1,10 @@
+#include "tests/support/byte_sums.h"
+
 #include "core/checksum.h"
 #include "core/file_io.h"
 #include "core/light_sync.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -54,6 +57,22 @@ TEST(LightSyncRecordTest, FieldsReadAndWriteTheirOffsets)
     EXPECT_EQ(record.UserColour(9), 0u);
     EXPECT_EQ(record.UserColour(0), core::MakeColour(255, 0, 0));
     EXPECT_FALSE(LightSyncRecord::FromBytes(std::vector<std::uint8_t>(47)).has_value());
+}
+
+// Every byte of the record counts in the sum: none of them is zero here, the first and the last included.
+TEST(LightSyncRecordTest, TheFileSumCoversEveryByteOfTheRecord)
+{
+    const std::vector<std::uint8_t> record = fwtest::NonZeroBytes(LightSyncRecord::kSize, 0xF0);
+    const auto parsed = LightSyncRecord::FromBytes(record);
+    ASSERT_TRUE(parsed.has_value());
+    std::vector<std::uint8_t> expected = record;
+    const std::uint16_t sum = fwtest::Sum16(0x5678, record);
+    expected.push_back(static_cast<std::uint8_t>(sum));
+    expected.push_back(static_cast<std::uint8_t>(sum >> 8));
+    ASSERT_EQ(expected.size(), 50u);
+
+    EXPECT_EQ(ToVector(core::LightSyncFileBytes(*parsed)), expected);
+    EXPECT_EQ(core::ParseLightSyncFile(expected), parsed);
 }
 
 LightSyncRecord Custom()
@@ -130,6 +149,16 @@ TEST_F(LightSyncFileTest, MissingFileIsCreatedWithTheDefaults)
 {
     EXPECT_EQ(core::LoadLightSyncFile(File()), LightSyncRecord());
     EXPECT_EQ(Get(), ToVector(core::LightSyncFileBytes(LightSyncRecord())));
+}
+
+TEST_F(LightSyncFileTest, TheWrittenFileIsTheRecordAndItsSum)
+{
+    const std::vector<std::uint8_t> record = fwtest::NonZeroBytes(LightSyncRecord::kSize, 7);
+    ASSERT_TRUE(core::WriteLightSyncFile(File(), *LightSyncRecord::FromBytes(record)));
+    const std::vector<std::uint8_t> written = Get();
+    ASSERT_EQ(written.size(), 50u);
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), written.begin()));
+    EXPECT_EQ(core::ReadU16(written, 48), fwtest::Sum16(0x5678, record));
 }
 
 TEST_F(LightSyncFileTest, ValidFileIsKeptAsItIs)

@@ -74,6 +74,17 @@ TEST(MacroEvents, EncodersGiveTheKeyboardsWords)
     EXPECT_EQ(UsageCodeOf(0x4004), 0x0004);
 }
 
+TEST(MacroEvents, DelaysAreKeptWithin1To16383Milliseconds)
+{
+    const std::vector<std::pair<int, int>> cases = {
+        {-1, 1}, {0, 1}, {1, 1}, {2, 2}, {16382, 16382}, {16383, 16383}, {16384, 16383},
+    };
+    for (const auto& [asked, kept] : cases) {
+        EXPECT_EQ(DelayOf(DelayEvent(asked)), kept) << asked;
+        EXPECT_EQ(EventTypeOf(DelayEvent(asked)), EventType::Delay) << asked;
+    }
+}
+
 TEST(MacroEvents, KeyIndexMergedIntoLaunchAndTextWords)
 {
     EXPECT_EQ(MergeKeyIndex(0x3080, 0x4F), 0x348F);
@@ -144,6 +155,28 @@ TEST(KeyActionRecord, SettingEventsKeepsLaterSlotsAndRefusesTooMany)
     EXPECT_EQ(action.EventCount(), 125);
 }
 
+TEST(KeyActionRecord, AtMost125Events)
+{
+    struct Case
+    {
+        std::size_t events;
+        bool taken;
+        int counted; // after setting, and when a file's count byte says as many
+    };
+    for (const Case& c : {Case{124, true, 124}, Case{125, true, 125}, Case{126, false, 125}}) {
+        KeyAction action;
+        EXPECT_EQ(action.SetEvents(std::vector<MacroEvent>(c.events, 0xC001)), c.taken) << c.events;
+        EXPECT_EQ(action.EventCount(), c.taken ? c.counted : 0) << c.events;
+
+        std::array<std::uint8_t, KeyAction::kSize> bytes{};
+        bytes[3] = static_cast<std::uint8_t>(c.events);
+        const std::optional<KeyAction> read = KeyAction::FromBytes(bytes);
+        ASSERT_TRUE(read) << c.events;
+        EXPECT_EQ(read->EventCount(), c.counted) << c.events;
+        EXPECT_EQ(read->Events().size(), static_cast<std::size_t>(c.counted)) << c.events;
+    }
+}
+
 TEST(KeyActionRecord, SameEventsComparesOnlyTheCountedWords)
 {
     const std::vector<MacroEvent> events = {0x0100, 0x0006};
@@ -174,6 +207,17 @@ TEST(ButtonRecordHeader, NameIsAtMostFifteenCharactersWithAZeroWord)
     }
     record.SetName("");
     EXPECT_FALSE(record.HasName());
+}
+
+TEST(ButtonRecordHeader, NamesKeepAtMostFifteenCharacters)
+{
+    for (const auto& [length, kept] : std::vector<std::pair<std::size_t, std::size_t>>{{14, 14}, {15, 15}, {16, 15}}) {
+        ButtonRecord record;
+        record.SetName(std::string(length, 'n'));
+        EXPECT_EQ(record.Name(), std::string(kept, 'n')) << length;
+        EXPECT_EQ(record.Byte(30), 0) << length;
+        EXPECT_EQ(record.Byte(31), 0) << length;
+    }
 }
 
 TEST(ButtonRecordHeader, GarbageInTheLastNameWordIsNotPartOfTheName)
@@ -245,6 +289,18 @@ TEST(KeyTexts, AreaHoldsAtMost520CharactersAndAZero)
 
     std::vector<std::uint8_t> small(kKeyTextAreaSize - 1);
     EXPECT_FALSE(WriteKeyText(small, "x"));
+}
+
+TEST(KeyTexts, AtMost520Characters)
+{
+    for (const auto& [length, kept] :
+         std::vector<std::pair<std::size_t, std::size_t>>{{519, 519}, {520, 520}, {521, 520}}) {
+        std::vector<std::uint8_t> area(kKeyTextAreaSize, 0xEE);
+        ASSERT_TRUE(WriteKeyText(area, std::string(length, 't'))) << length;
+        EXPECT_EQ(ReadKeyText(area), std::string(kept, 't')) << length;
+        EXPECT_EQ(area[2 * kept], 0) << length;
+        EXPECT_EQ(area[2 * kept + 1], 0) << length;
+    }
 }
 
 TEST(CustomKeys, OneLittleEndianCodePerKeyIndex)

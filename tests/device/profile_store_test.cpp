@@ -1,7 +1,9 @@
+#include "tests/support/byte_sums.h"
 #include "tests/support/temp_folder.h"
 
 #include "core/file_io.h"
 #include "device/model/profile_store.h"
+#include "device/vq31/vq31_description.h"
 #include "device/vq47/vq47_description.h"
 
 #include <filesystem>
@@ -130,6 +132,7 @@ TEST(ProfileRecordName, KeepsTheFirstTwentyCharacters)
     };
     const Case cases[] = {
         {"Short", "Short"},
+        {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRS"},
         {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
         {"ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRST"},
         {"ÄÖÜäöüÄÖÜäöüÄÖÜäöüÄÖÜ", "ÄÖÜäöüÄÖÜäöüÄÖÜäöüÄÖ"},
@@ -142,6 +145,19 @@ TEST(ProfileRecordName, KeepsTheFirstTwentyCharacters)
         EXPECT_EQ(record.Bytes()[40], 0);
         EXPECT_EQ(record.Bytes()[41], 0);
         EXPECT_EQ(record.ProgramPath(), "x");
+    }
+}
+
+TEST(ProfileRecordProgramPath, KeepsTheFirst520Characters)
+{
+    for (const auto& [length, kept] :
+         std::vector<std::pair<std::size_t, std::size_t>>{{519, 519}, {520, 520}, {521, 520}}) {
+        ModelProfile record(kVq47Description);
+        record.SetProgramPath(std::string(length, 'p'));
+        EXPECT_EQ(record.ProgramPath(), std::string(kept, 'p')) << length;
+        EXPECT_EQ(record.Bytes()[42 + 1040], 0) << length;
+        EXPECT_EQ(record.Bytes()[42 + 1041], 0) << length;
+        EXPECT_EQ(record.Bytes()[1084], 0) << "the first key record stays untouched";
     }
 }
 
@@ -317,6 +333,41 @@ TEST_F(ProfileFiles, ExportWritesTheRecordWithItsChecksum)
     EXPECT_EQ(core::ReadU16(*bytes, 277533), (0x8BAE + Sum(*bytes, 0, 277533)) & 0xFFFF);
     EXPECT_TRUE(store.Import(0, file));
     EXPECT_EQ(store.Profile(0)->Name(), "Exported");
+}
+
+// The record's sum covers every byte before it: none of them is zero here, the first and the last included.
+TEST(ProfileRecordChecksum, CoversEveryByteOfTheRecordOfEachModel)
+{
+    struct Case
+    {
+        const ModelDescription* model;
+        std::size_t size;
+        std::uint16_t start;
+    };
+    for (const Case& c : {Case{&kVq47Description, kRecordSize, 0x8BAE}, Case{&kVq31Description, 234491, 0x8BB3}}) {
+        fwtest::TempFolder folder("fw-profile-sum");
+        ProfileStore store(*c.model, folder.Path());
+        store.MakeFactory(-1);
+        const std::vector<std::uint8_t> record = fwtest::NonZeroBytes(c.size - 2, 3);
+        std::copy(record.begin(), record.end(), store.Profile(1)->MutableBytes().begin());
+        const std::uint16_t sum = fwtest::Sum16(c.start, record);
+        const auto expectWritten = [&](const fs::path& file) {
+            const auto written = core::ReadWholeFile(file).value_or(std::vector<std::uint8_t>{});
+            ASSERT_EQ(written.size(), c.size) << file;
+            EXPECT_TRUE(std::equal(record.begin(), record.end(), written.begin())) << file;
+            EXPECT_EQ(core::ReadU16(written, c.size - 2), sum) << file;
+        };
+        ASSERT_TRUE(store.Save(1));
+        expectWritten(store.ProfileFileName(1));
+        const fs::path exported = folder.Path() / "exported.bin";
+        ASSERT_TRUE(store.Export(1, exported));
+        expectWritten(exported);
+
+        std::vector<std::uint8_t> built = record;
+        built.push_back(static_cast<std::uint8_t>(sum));
+        built.push_back(static_cast<std::uint8_t>(sum >> 8));
+        EXPECT_TRUE(ModelProfile::FromFileBytes(*c.model, built).has_value()) << c.size;
+    }
 }
 
 TEST_F(ProfileFiles, OnlyTheFiveProfileFilesAreOwn)

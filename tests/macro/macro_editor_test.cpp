@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "macro/macro_editor.h"
+#include "macro/macro_files.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -196,6 +197,18 @@ TEST_F(MacroEditorTest, ExportWritesTheExchangeLayout)
     EXPECT_EQ(ReadFile(path), expected);
 }
 
+TEST_F(MacroEditorTest, TheExchangeSumCoversEveryByteOfTheRecord)
+{
+    const Bytes record = test::NonZeroRecordBytes(40);
+    editor_->SetEditRecord(*ButtonRecord::FromBytes(record));
+    const std::filesystem::path path = folder_ / "Full.macro";
+    ASSERT_TRUE(editor_->ExportMacro(path));
+    const Bytes expected = test::ExchangeFileBytes(record);
+    ASSERT_EQ(expected.size(), 302u);
+    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ParseMacroFile(expected), ButtonRecord::FromBytes(record));
+}
+
 class ImportTest : public MacroEditorTest
 {
 protected:
@@ -318,8 +331,20 @@ TEST_F(MacroEditorTest, CommitDerivesThePlayback)
     };
     // The macro starts with kind bit 7 set and repeat 6.
     const std::vector<Case> cases = {
-        {38, "7", 0x08, 7, 7}, {38, "abc", 0x08, 1, 1}, {38, "300", 0x08, 255, 255},
-        {38, "", 0x08, 1, 1},  {39, "3", 0x88, 6, 3},   {40, "3", 0x08, 0, 3},
+        {38, "7", 0x08, 7, 7},
+        {38, "abc", 0x08, 1, 1},
+        {38, "300", 0x08, 255, 255},
+        {38, "", 0x08, 1, 1},
+        {39, "3", 0x88, 6, 3},
+        {40, "3", 0x08, 0, 3},
+        // The count at and beside both ends of 1..255.
+        {38, "0", 0x08, 1, 1},
+        {38, "1", 0x08, 1, 1},
+        {38, "2", 0x08, 2, 2},
+        {38, "254", 0x08, 254, 254},
+        {38, "255", 0x08, 255, 255},
+        {38, "256", 0x08, 255, 255},
+        {38, "-1", 0x08, 1, 1},
     };
     for (const Case& c : cases) {
         store_.emplace(folder_ / "macro.lum");
@@ -346,6 +371,9 @@ TEST_F(MacroEditorTest, CommitIsRefusedWithoutSelectionOrAboveTheLimit)
     const std::vector<MacroEvent> tooMany(126, 0xC001);
     EXPECT_FALSE(editor_->CommitEventList(tooMany, "1"));
     EXPECT_EQ(store_->Macro(0)->Action().EventCount(), 0);
+    const std::vector<MacroEvent> almost(124, 0xC001);
+    EXPECT_TRUE(editor_->CommitEventList(almost, "1"));
+    EXPECT_EQ(store_->Macro(0)->Action().EventCount(), 124);
     const std::vector<MacroEvent> full(125, 0xC001);
     EXPECT_TRUE(editor_->CommitEventList(full, "1"));
     EXPECT_EQ(store_->Macro(0)->Action().EventCount(), 125);

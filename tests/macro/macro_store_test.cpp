@@ -121,6 +121,24 @@ TEST_F(MacroStoreTest, FullLibraryLoadsAndSavesUnchanged)
     EXPECT_EQ(ReadFile(StorePath()), file);
 }
 
+// The sum covers the count and every byte of every slot; no slot byte is zero here, the last one included.
+TEST_F(MacroStoreTest, TheStoreSumCoversTheCountAndEverySlot)
+{
+    std::vector<Bytes> records;
+    for (std::size_t i = 0; i < 100; ++i) {
+        records.push_back(test::NonZeroRecordBytes(i));
+    }
+    const Bytes file = StoreFileBytes(records);
+    ASSERT_EQ(file.size(), 30004u);
+    WriteStore(file);
+    MacroStore store(StorePath());
+    ASSERT_TRUE(store.LoadMacroStore(false));
+    EXPECT_EQ(store.Count(), 100);
+    std::filesystem::remove(StorePath());
+    ASSERT_TRUE(store.SaveMacroStore());
+    EXPECT_TRUE(ReadFile(StorePath()) == file);
+}
+
 TEST_F(MacroStoreTest, SavedFileMatchesTheLayout)
 {
     MacroStore store(StorePath());

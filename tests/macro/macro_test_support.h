@@ -80,6 +80,22 @@ inline Bytes RecordBytes(const RecordFields& f)
     return data;
 }
 
+// A record with no zero byte anywhere (the name and dialog bytes counting up from seed, 125 delay events), so
+// that a sum over it that leaves out any byte comes out different.
+inline Bytes NonZeroRecordBytes(std::size_t seed)
+{
+    Bytes data(300);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(1 + (seed + i) % 255);
+    }
+    data[46] = 8;
+    data[49] = 125;
+    for (std::size_t event = 0; event < 125; ++event) {
+        PutU16(data, 50 + 2 * event, static_cast<std::uint16_t>(0xC000 | (1 + (seed + event) % 255)));
+    }
+    return data;
+}
+
 inline Bytes StoreFileBytes(const std::vector<Bytes>& records)
 {
     Bytes data(30004, 0);
