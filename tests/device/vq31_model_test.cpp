@@ -1,5 +1,6 @@
 #include "tests/support/fake_device_services.h"
 #include "tests/support/recording_model_view.h"
+#include "tests/support/report_log.h"
 #include "tests/support/temp_folder.h"
 
 #include "core/checksum.h"
@@ -81,30 +82,18 @@ std::vector<std::uint8_t> Memory(const SoftwareKeyboard& keyboard)
 
 std::vector<std::uint8_t> Commands(const SoftwareKeyboard& keyboard)
 {
-    std::vector<std::uint8_t> commands;
-    for (const LoggedReport& report : keyboard.Log()) {
-        if (report.kind == LoggedReport::Kind::Output) {
-            commands.push_back(report.bytes[protocol::kCommandOffset]);
-        }
-    }
-    return commands;
+    return fwtest::ReportLog(keyboard).Commands();
 }
 
 std::vector<std::vector<std::uint8_t>> Reports(const SoftwareKeyboard& keyboard, LoggedReport::Kind kind,
                                                protocol::Feature id)
 {
-    std::vector<std::vector<std::uint8_t>> reports;
-    for (const LoggedReport& report : keyboard.Log()) {
-        if (report.kind == kind && report.bytes[0] == protocol::Id(id)) {
-            reports.push_back(report.bytes);
-        }
-    }
-    return reports;
+    return fwtest::ReportLog(keyboard).Of(kind, protocol::Id(id));
 }
 
 std::vector<std::vector<std::uint8_t>> Sets(const SoftwareKeyboard& keyboard, protocol::Feature id)
 {
-    return Reports(keyboard, LoggedReport::Kind::SetFeature, id);
+    return fwtest::ReportLog(keyboard).Sets(id);
 }
 
 // (address, length) of every memory read request or write chunk, in order.
@@ -119,11 +108,7 @@ std::vector<std::pair<std::uint16_t, std::uint16_t>> Transfers(const SoftwareKey
 
 std::vector<std::uint16_t> WrittenAddresses(const SoftwareKeyboard& keyboard)
 {
-    std::vector<std::uint16_t> addresses;
-    for (const auto& [address, length] : Transfers(keyboard, protocol::Feature::Memory)) {
-        addresses.push_back(address);
-    }
-    return addresses;
+    return fwtest::ReportLog(keyboard).WrittenAddresses();
 }
 
 bool Contains(const std::vector<std::uint8_t>& values, std::uint8_t value)

@@ -1,5 +1,6 @@
 #include "tests/support/fake_device_services.h"
 #include "tests/support/recording_model_view.h"
+#include "tests/support/report_log.h"
 #include "tests/support/temp_folder.h"
 
 #include "core/checksum.h"
@@ -115,58 +116,19 @@ protected:
         services.Drain();
     }
 
-    std::vector<std::uint8_t> Commands() const
-    {
-        std::vector<std::uint8_t> commands;
-        for (const LoggedReport& report : keyboard->Log()) {
-            if (report.kind == LoggedReport::Kind::Output) {
-                commands.push_back(report.bytes[protocol::kCommandOffset]);
-            }
-        }
-        return commands;
-    }
+    std::vector<std::uint8_t> Commands() const { return fwtest::ReportLog(*keyboard).Commands(); }
     std::vector<std::vector<std::uint8_t>> Reports(LoggedReport::Kind kind, protocol::Feature id) const
     {
-        std::vector<std::vector<std::uint8_t>> reports;
-        for (const LoggedReport& report : keyboard->Log()) {
-            if (report.kind == kind && report.bytes[0] == protocol::Id(id)) {
-                reports.push_back(report.bytes);
-            }
-        }
-        return reports;
+        return fwtest::ReportLog(*keyboard).Of(kind, protocol::Id(id));
     }
     std::vector<std::vector<std::uint8_t>> Sets(protocol::Feature id) const
     {
-        return Reports(LoggedReport::Kind::SetFeature, id);
+        return fwtest::ReportLog(*keyboard).Sets(id);
     }
     // The address of every memory chunk written, in order.
-    std::vector<std::uint16_t> WrittenAddresses() const
-    {
-        std::vector<std::uint16_t> addresses;
-        for (const auto& report : Sets(protocol::Feature::Memory)) {
-            addresses.push_back(core::ReadU16(report, 1));
-        }
-        return addresses;
-    }
+    std::vector<std::uint16_t> WrittenAddresses() const { return fwtest::ReportLog(*keyboard).WrittenAddresses(); }
     // The kinds of report in the log: 'O' command (with its number), 'S' set feature, 'G' get feature.
-    std::vector<std::pair<char, int>> Sequence() const
-    {
-        std::vector<std::pair<char, int>> sequence;
-        for (const LoggedReport& report : keyboard->Log()) {
-            switch (report.kind) {
-            case LoggedReport::Kind::Output:
-                sequence.emplace_back('O', report.bytes[protocol::kCommandOffset]);
-                break;
-            case LoggedReport::Kind::SetFeature:
-                sequence.emplace_back('S', report.bytes[0]);
-                break;
-            case LoggedReport::Kind::GetFeature:
-                sequence.emplace_back('G', report.bytes[0]);
-                break;
-            }
-        }
-        return sequence;
-    }
+    std::vector<std::pair<char, int>> Sequence() const { return fwtest::ReportLog(*keyboard).Sequence(); }
 
     fwtest::TempFolder folder{"fw-vq47"};
     fake::FakeDeviceServices services;

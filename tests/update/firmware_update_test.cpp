@@ -1,4 +1,5 @@
 #include "tests/support/fake_device_services.h"
+#include "tests/support/report_log.h"
 #include "tests/support/synthetic_firmware.h"
 #include "tests/support/updatable_model.h"
 
@@ -10,6 +11,7 @@
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -133,24 +135,16 @@ struct UpdateRig
     // The firmware requests (feature 5 written) with this command, in order.
     std::vector<std::vector<std::uint8_t>> Requests(FirmwareCommand command) const
     {
-        std::vector<std::vector<std::uint8_t>> found;
-        for (const LoggedReport& report : keyboard->Log()) {
-            if (report.kind == LoggedReport::Kind::SetFeature && report.bytes.size() > 1 &&
-                report.bytes[0] == proto::Id(proto::Feature::Firmware) &&
-                report.bytes[1] == static_cast<std::uint8_t>(command)) {
-                found.push_back(report.bytes);
-            }
-        }
+        std::vector<std::vector<std::uint8_t>> found = fwtest::ReportLog(*keyboard).Sets(proto::Feature::Firmware);
+        std::erase_if(found, [&](const auto& report) {
+            return report.size() < 2 || report[1] != static_cast<std::uint8_t>(command);
+        });
         return found;
     }
 
     std::size_t Count(LoggedReport::Kind kind, std::uint8_t reportId) const
     {
-        std::size_t count = 0;
-        for (const LoggedReport& report : keyboard->Log()) {
-            count += report.kind == kind && !report.bytes.empty() && report.bytes[0] == reportId;
-        }
-        return count;
+        return fwtest::ReportLog(*keyboard).Count(kind, reportId);
     }
 
     // Times the whole boot-entry series began.
@@ -158,11 +152,8 @@ struct UpdateRig
     {
         std::vector<std::uint8_t> first = {proto::Id(proto::Feature::BootEntry)};
         first.insert(first.end(), proto::kBootEntryFirst.begin(), proto::kBootEntryFirst.end());
-        std::size_t count = 0;
-        for (const LoggedReport& report : keyboard->Log()) {
-            count += report.kind == LoggedReport::Kind::SetFeature && report.bytes == first;
-        }
-        return count;
+        const auto entries = fwtest::ReportLog(*keyboard).Sets(proto::Feature::BootEntry);
+        return static_cast<std::size_t>(std::count(entries.begin(), entries.end(), first));
     }
 
     bool FlashHoldsApplication() const
