@@ -1,12 +1,13 @@
 #include "picture_fixtures.h"
+#include "tests/support/run_tool.h"
 
 #include "core/bmp_file.h"
 #include "core/picture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -160,25 +161,15 @@ TEST_F(PictureTest, AbsentAndDamagedFilesGiveNone)
 // ---------------------------------------------------------------------------------------------------
 // fenwarde-tool picture, run as a process.
 
-struct ToolResult
+fwtest::ProgramRun RunTool(std::vector<std::string> words)
 {
-    int status = -1;
-    std::string errors;
-};
-
-ToolResult RunTool(const fixtures::ScratchFolder& scratch, const std::string& words)
-{
-    const fs::path tool = fs::path(FW_BINARY_DIR) / "tools" / "fenwarde-tool" / "fenwarde-tool";
-    const fs::path errors = scratch / "stderr.txt";
-    const int status =
-        std::system((fixtures::Quoted(tool) + " picture " + words + " 2>" + fixtures::Quoted(errors)).c_str());
-    const std::vector<std::uint8_t> text = fixtures::ReadBytes(errors);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
+    words.insert(words.begin(), "picture");
+    return fwtest::RunFenwardeTool(words);
 }
 
 TEST_F(PictureTest, ToolWritesA24BitBmpOrRefusesInOneLine)
 {
-    if (!fs::exists(fs::path(FW_BINARY_DIR) / "tools" / "fenwarde-tool" / "fenwarde-tool")) {
+    if (!fs::exists(fwtest::FenwardeTool())) {
         GTEST_SKIP() << "fenwarde-tool is not built";
     }
     std::vector<std::string> inputs = {"picture.bmp"};
@@ -188,9 +179,9 @@ TEST_F(PictureTest, ToolWritesA24BitBmpOrRefusesInOneLine)
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input);
         const fs::path out = scratch_ / "out.bmp";
-        const ToolResult result = RunTool(scratch_, fixtures::Quoted(scratch_ / input) + " " + fixtures::Quoted(out));
+        const fwtest::ProgramRun result = RunTool({(scratch_ / input).string(), out.string()});
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.err, "");
         const std::optional<core::BmpFile> written = core::BmpFile::Read(out);
         ASSERT_TRUE(written.has_value());
         EXPECT_EQ(written->BitsPerPixel(), 24);
@@ -198,18 +189,19 @@ TEST_F(PictureTest, ToolWritesA24BitBmpOrRefusesInOneLine)
     }
 
     const fs::path garbage = Copy({'B', 'M', 1, 2, 3}, "garbage.bmp");
-    for (const std::string& words :
-         {fixtures::Quoted(garbage) + " " + fixtures::Quoted(scratch_ / "never.bmp"),
-          fixtures::Quoted(scratch_ / "missing.bmp") + " " + fixtures::Quoted(scratch_ / "never.bmp"),
-          fixtures::Quoted(scratch_ / "picture.bmp") + " " + fixtures::Quoted(scratch_ / "no folder" / "never.bmp")}) {
-        SCOPED_TRACE(words);
-        const ToolResult result = RunTool(scratch_, words);
+    const std::string never = (scratch_ / "never.bmp").string();
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {garbage.string(), never},
+             {(scratch_ / "missing.bmp").string(), never},
+             {(scratch_ / "picture.bmp").string(), (scratch_ / "no folder" / "never.bmp").string()}}) {
+        SCOPED_TRACE(words[0]);
+        const fwtest::ProgramRun result = RunTool(words);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
-        EXPECT_EQ(result.errors.rfind("fenwarde-tool picture: ", 0), 0u) << result.errors;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.err.rfind("fenwarde-tool picture: ", 0), 0u) << result.err;
     }
     EXPECT_FALSE(fs::exists(scratch_ / "never.bmp"));
-    EXPECT_EQ(RunTool(scratch_, fixtures::Quoted(garbage)).status, 2);
+    EXPECT_EQ(RunTool({garbage.string()}).status, 2);
 }
 
 } // namespace

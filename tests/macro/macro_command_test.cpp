@@ -1,10 +1,9 @@
 #include "macro_test_support.h"
+#include "tests/support/run_tool.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 
 namespace macro {
 namespace {
@@ -12,12 +11,7 @@ namespace {
 using test::Bytes;
 using test::RecordBytes;
 
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = fwtest::ProgramRun;
 
 // Runs the built fenwarde-tool on files made from the reference layouts.
 class MacroCommandTest : public test::TempFolderTest
@@ -26,23 +20,14 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        tool_ = std::filesystem::path(FW_BINARY_DIR) / "tools" / "fenwarde-tool" / "fenwarde-tool";
-        if (!std::filesystem::exists(tool_)) {
+        if (!std::filesystem::exists(fwtest::FenwardeTool())) {
             GTEST_SKIP() << "fenwarde-tool is not built";
         }
     }
 
-    Outcome Run(const std::string& command, const std::filesystem::path& file) const
+    static Outcome Run(const std::string& command, const std::filesystem::path& file)
     {
-        const std::filesystem::path out = folder_ / "stdout.txt";
-        const std::filesystem::path err = folder_ / "stderr.txt";
-        const std::string line = tool_.string() + " " + command + " '" + file.string() + "' >'" + out.string() +
-                                 "' 2>'" + err.string() + "'";
-        const int raw = std::system(line.c_str());
-        const Bytes o = ReadFile(out);
-        const Bytes e = ReadFile(err);
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
-                std::string(e.begin(), e.end())};
+        return fwtest::RunFenwardeTool({command, file.string()});
     }
 
     std::filesystem::path Write(const std::string& name, const Bytes& data) const
@@ -51,8 +36,6 @@ protected:
         WriteFile(path, data);
         return path;
     }
-
-    std::filesystem::path tool_;
 };
 
 TEST_F(MacroCommandTest, ListsTheStoreInOrder)

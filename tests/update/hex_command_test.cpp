@@ -1,31 +1,25 @@
+#include "tests/support/run_tool.h"
 #include "tests/support/synthetic_firmware.h"
 #include "tests/support/temp_folder.h"
 
 #include "core/file_io.h"
 #include "device/firmware_image.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = fwtest::ProgramRun;
 
 class HexCommand : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        tool_ = std::filesystem::path(FW_BINARY_DIR) / "tools" / "fenwarde-tool" / "fenwarde-tool";
-        if (!std::filesystem::exists(tool_)) {
+        if (!std::filesystem::exists(fwtest::FenwardeTool())) {
             GTEST_SKIP() << "fenwarde-tool is not built";
         }
     }
@@ -35,22 +29,12 @@ protected:
         return folder_.WriteText(name, text);
     }
 
-    static std::string Slurp(const std::filesystem::path& path)
+    static Outcome Run(std::vector<std::string> words)
     {
-        const auto data = core::ReadWholeFile(path);
-        return data ? std::string(data->begin(), data->end()) : std::string();
+        words.insert(words.begin(), "hex");
+        return fwtest::RunFenwardeTool(words);
     }
 
-    Outcome Run(const std::string& words) const
-    {
-        const std::filesystem::path out = folder_ / "stdout.txt";
-        const std::filesystem::path err = folder_ / "stderr.txt";
-        const std::string command = tool_.string() + " hex " + words + " >" + out.string() + " 2>" + err.string();
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-    }
-
-    std::filesystem::path tool_;
     fwtest::TempFolder folder_{"fw-hex-command"};
 };
 
@@ -60,7 +44,7 @@ TEST_F(HexCommand, WritesTheImageAndPrintsItsSum)
     const auto hex = WriteText("app.hex", fwtest::ToIntelHex(core::Bytes(data).subspan(0x8000), 0x8000));
     const std::filesystem::path bin = folder_ / "app.bin";
 
-    const Outcome outcome = Run(hex.string() + " " + bin.string());
+    const Outcome outcome = Run({hex.string(), bin.string()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "68DB\n");
     EXPECT_EQ(outcome.err, "");
@@ -88,7 +72,7 @@ TEST_F(HexCommand, RefusalsGiveOneLineAndNoImage)
     for (const auto& c : cases) {
         const auto hex = WriteText(c.name, c.text);
         const std::filesystem::path bin = folder_ / "refused.bin";
-        const Outcome outcome = Run(hex.string() + " " + bin.string());
+        const Outcome outcome = Run({hex.string(), bin.string()});
         EXPECT_NE(outcome.status, 0) << c.what;
         EXPECT_EQ(outcome.out, "") << c.what;
         EXPECT_NE(outcome.err.find(c.mention), std::string::npos) << c.what << ": " << outcome.err;
@@ -101,25 +85,23 @@ TEST_F(HexCommand, NamesAreTakenFromTheCurrentFolder)
 {
     const std::vector<std::uint8_t> data = fwtest::MakeBuiltInFirmware(device::kVq31Firmware);
     WriteText("app.hex", fwtest::ToIntelHex(core::Bytes(data).subspan(0x8000), 0x8000));
-    const std::string command =
-        "cd '" + folder_.Path().string() + "' && '" + tool_.string() + "' hex app.hex app.bin >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(fwtest::RunFenwardeTool({"hex", "app.hex", "app.bin"}, folder_.Path()).status, 0);
     EXPECT_EQ(core::FileSize(folder_ / "app.bin"), 0x10000);
 }
 
 TEST_F(HexCommand, MissingFileAndWrongWords)
 {
-    const Outcome missing = Run((folder_ / "none.hex").string() + " " + (folder_ / "x.bin").string());
+    const Outcome missing = Run({(folder_ / "none.hex").string(), (folder_ / "x.bin").string()});
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
 
     const std::filesystem::path large = WriteText("large.hex", ":00000001FF\n");
     std::filesystem::resize_file(large, device::kMaxHexFileSize + 1);
-    const Outcome tooLarge = Run(large.string() + " " + (folder_ / "x.bin").string());
+    const Outcome tooLarge = Run({large.string(), (folder_ / "x.bin").string()});
     EXPECT_NE(tooLarge.status, 0);
     EXPECT_NE(tooLarge.err.find("larger than 4 MiB"), std::string::npos) << tooLarge.err;
 
-    const Outcome words = Run("only-one.hex");
+    const Outcome words = Run({"only-one.hex"});
     EXPECT_NE(words.status, 0);
     EXPECT_EQ(std::count(words.err.begin(), words.err.end(), '\n'), 1);
 }
