@@ -29,8 +29,9 @@ TEST(QtEventLoopTest, TasksPostedFromAnyThreadRunOnTheGuiThreadInOrder)
         }
     });
     poster.join();
-    while (order.size() < 3) {
-        loop.ProcessEvents(1s);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (order.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        loop.ProcessEvents(100ms);
     }
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(onGuiThread);

@@ -3,6 +3,7 @@
 #include "app/window_services.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -254,8 +255,10 @@ TEST_F(WindowServicesTest, TimersTickIntoTheirHandler)
     ASSERT_TRUE(services_->CreateTimer(
         timer, 0, nullptr, [&](QTimer& t) { ++ticks, t.stop(); }, true));
     EXPECT_TRUE(timer->isActive());
-    while (timer->isActive()) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QElapsedTimer waited;
+    waited.start();
+    while (timer->isActive() && waited.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
     EXPECT_EQ(ticks, 1);
 }

@@ -1,3 +1,6 @@
+#include "tests/support/poll.h"
+#include "tests/support/run_tool.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -6,9 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -21,12 +25,38 @@ bool HasTool(const char* name)
     return !QStandardPaths::findExecutable(name).isEmpty();
 }
 
-std::string RunTool(const QString& program, const QStringList& arguments)
+// The first line a program prints (empty when it prints nothing or fails).
+std::string FirstLine(const std::string& program, const std::vector<std::string>& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return process.readAllStandardOutput().trimmed().toStdString();
+    const fwtest::ProgramRun run = fwtest::RunProgram(program, arguments, 5s);
+    return run.out.substr(0, run.out.find('\n'));
+}
+
+struct Rect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Where an element of a generated skin lies in its window, as fenwarde-tool reads the skin description.
+std::optional<Rect> ElementRect(const fs::path& description, const std::string& name)
+{
+    const fwtest::ProgramRun run = fwtest::RunFenwardeTool({"skin", description.string()});
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(name + "\t", 0) == 0) {
+            Rect rect;
+            char comma = 0;
+            std::istringstream numbers(line.substr(name.size() + 1));
+            if (numbers >> rect.left >> comma >> rect.top >> comma >> rect.right >> comma >> rect.bottom) {
+                return rect;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 // The real program with its software keyboards under the X server of the test run, with a window manager
@@ -55,7 +85,19 @@ protected:
 
         windowManager_.start("openbox", {});
         tray_.start("trayer", {});
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(fwtest::PollUntil(
+            [] {
+                return FirstLine("xprop", {"-root", "-notype", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                       std::string::npos;
+            },
+            10s))
+            << "the window manager did not come up";
+        ASSERT_TRUE(fwtest::PollUntil(
+            [] {
+                return !FirstLine("xdotool", {"search", "--class", "trayer"}).empty();
+            },
+            10s))
+            << "the tray did not come up";
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder_ / "runtime").string()));
         environment.remove("QT_QPA_PLATFORM");
@@ -95,27 +137,28 @@ protected:
 
 TEST_F(MainWindowEndToEnd, ApplyWritesTheProfiles)
 {
+    const std::optional<Rect> apply = ElementRect(folder_ / "skins" / "skin_main.ini", "Apply");
+    ASSERT_TRUE(apply.has_value()) << "no Apply element in the generated main skin";
+
     std::string window;
-    for (int i = 0; i < 300 && window.empty(); ++i) {
-        window = RunTool("xdotool", {"search", "--onlyvisible", "--name", "Norvaltide Fenwarde gaming keyboard"});
-        if (window.empty()) {
-            std::this_thread::sleep_for(100ms);
-        }
-    }
-    ASSERT_FALSE(window.empty()) << "the main window did not come up";
-    window = window.substr(0, window.find('\n'));
+    ASSERT_TRUE(fwtest::PollUntil(
+        [&] {
+            window = FirstLine("xdotool", {"search", "--onlyvisible", "--name", "Norvaltide Fenwarde gaming keyboard"});
+            return !window.empty();
+        },
+        30s))
+        << "the main window did not come up";
 
     // The software keyboard's profiles exist once it was attached; they are written again by "Apply".
+    ASSERT_TRUE(fwtest::PollUntil([&] { return ProfileFiles().size() == 5u; }, 30s)) << "no keyboard was attached";
     for (const fs::path& file : ProfileFiles()) {
         fs::remove(file);
     }
     ASSERT_TRUE(ProfileFiles().empty());
-    // "Apply" sits at (670, 552), 100 x 30, in the main skin.
-    RunTool("xdotool", {"mousemove", "--window", QString::fromStdString(window), "720", "567"});
-    RunTool("xdotool", {"click", "1"});
-    for (int i = 0; i < 100 && ProfileFiles().size() < 5; ++i) {
-        std::this_thread::sleep_for(100ms);
-    }
+    FirstLine("xdotool", {"mousemove", "--window", window, std::to_string((apply->left + apply->right) / 2),
+                          std::to_string((apply->top + apply->bottom) / 2)});
+    FirstLine("xdotool", {"click", "1"});
+    EXPECT_TRUE(fwtest::PollUntil([&] { return ProfileFiles().size() == 5u; }, 10s));
     EXPECT_EQ(ProfileFiles().size(), 5u);
     EXPECT_EQ(program_.state(), QProcess::Running);
 }

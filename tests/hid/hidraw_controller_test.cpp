@@ -1,3 +1,5 @@
+#include "tests/support/poll.h"
+
 #include "device/model_table.h"
 #include "emulator/report_descriptor.h"
 #include "platform/event_loop.h"
@@ -21,6 +23,8 @@
 // The real backend without a keyboard: the controller runs with its real threads over a system whose
 // hidraw nodes are made up here.
 namespace {
+
+using namespace std::chrono_literals;
 
 using platform::HidrawNode;
 using Bytes = std::vector<std::uint8_t>;
@@ -466,9 +470,7 @@ TEST_F(HidrawControllerTest, CheckInWhileTheReaderWaitsForTheGuiThreadDoesNotHan
     ASSERT_NE(device, nullptr);
     system->Io(system->nodes[0].sysPath)->Push({8, 1});
     // The reader posts the report and waits for the GUI thread, which does not run it before the check-in.
-    while (loop.PendingCount() == 0) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(fwtest::PollUntil([&] { return loop.PendingCount() > 0; }, 10s, 1ms));
     controller->CheckIn(device);
     EXPECT_EQ(device, nullptr);
     loop.RunPending();
@@ -494,9 +496,7 @@ TEST_F(HidrawControllerTest, EndingTheControllerWhileAReaderWaitsDoesNotHang)
     controller->Enumerate();
     ASSERT_NE(CheckOut(0x8584), nullptr);
     system->Io(system->nodes[0].sysPath)->Push({8, 1});
-    while (loop.PendingCount() == 0) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(fwtest::PollUntil([&] { return loop.PendingCount() > 0; }, 10s, 1ms));
     controller.reset();
     loop.RunPending();
     EXPECT_TRUE(events.reports.empty());

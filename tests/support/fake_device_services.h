@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +34,16 @@ public:
 
 private:
     std::uint64_t now_ = 7'000'500;
+};
+
+// A HID controller with no devices at all: the services' controller until a test sets its own.
+class NullHidController final : public platform::HidController
+{
+public:
+    void SetEvents(platform::HidEvents*) override {}
+    void Enumerate() override {}
+    platform::HidDevice* CheckOutByCallback(const CheckOutCallback&) override { return nullptr; }
+    void CheckIn(platform::HidDevice*& device) override { device = nullptr; }
 };
 
 class FakeDeviceServices;
@@ -87,10 +99,16 @@ public:
     {
         scheduled_.push_back({Clock().Microseconds() + static_cast<std::uint64_t>(fromNow.count()), std::move(action)});
     }
-    // Pumps until nothing is pending and no scheduled action or timer is due right now.
+    // Pumps until nothing is pending and no scheduled action or timer is due right now. Events that keep
+    // posting new ones without end stop the program with a message rather than hang it.
     void Drain()
     {
-        while (loop_.PendingCount() > 0) {
+        constexpr int kMostTurns = 1'000'000;
+        for (int turn = 0; loop_.PendingCount() > 0; ++turn) {
+            if (turn == kMostTurns) {
+                std::fprintf(stderr, "FakeDeviceServices::Drain: events are still posted after %d turns\n", turn);
+                std::abort();
+            }
             PumpEvents(std::chrono::microseconds(0));
         }
     }
@@ -260,7 +278,8 @@ private:
     ManualDeviceClock manualClock_;
     device::SteadyDeviceClock steadyClock_;
     platform::QueueEventLoop loop_;
-    platform::HidController* hid_ = nullptr;
+    NullHidController noDevices_;
+    platform::HidController* hid_ = &noDevices_;
     std::vector<device::TClassDevice*> models_;
     std::vector<FakeTimer*> timers_;
     std::vector<Scheduled> scheduled_;
