@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tests/support/fake_device_services.h"
+
 #include "device/class_device.h"
-#include "device/device_services.h"
 #include "platform/hid.h"
-#include "platform/key_repeat.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,68 +15,7 @@
 
 namespace fakes {
 
-class NullHidController final : public platform::HidController
-{
-public:
-    void SetEvents(platform::HidEvents*) override {}
-    void Enumerate() override {}
-    platform::HidDevice* CheckOutByCallback(const CheckOutCallback&) override { return nullptr; }
-    void CheckIn(platform::HidDevice*& device) override { device = nullptr; }
-    void Release(platform::HidDevice&) override {}
-};
-
-class ManualDeviceClock final : public device::DeviceClock
-{
-public:
-    std::uint64_t Microseconds() const override { return micros; }
-    std::uint64_t micros = 0;
-};
-
-// Device services without a window: nothing pumps, nothing is locked, texts are "#row".
-class FakeDeviceServices : public device::DeviceServices
-{
-public:
-    void PumpEvents(std::chrono::microseconds maxWait) override { clock.micros += maxWait.count(); }
-    bool IsTerminating() const override { return false; }
-    const device::DeviceClock& Clock() const override { return clock; }
-    platform::HidController& HidController() override { return hid; }
-    std::string Text(int row) const override { return "#" + std::to_string(row); }
-    std::filesystem::path SkinsFolder() const override { return {}; }
-    std::filesystem::path ConfigFolder() const override { return {}; }
-    device::MainWindowState MainWindow() const override { return {}; }
-    std::intptr_t MainWindowHandle() const override { return 0; }
-    int ModelCount() const override { return 0; }
-    device::TClassDevice* Model(int) const override { return nullptr; }
-    int ModelIndexOf(const device::TClassDevice*) const override { return -1; }
-    device::TClassDevice* CurrentModel() const override { return nullptr; }
-    void PostToMainWindow(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
-    void LockUserInterface() override {}
-    void UnlockUserInterface() override {}
-    bool IsUserInterfaceLocked() const override { return false; }
-    bool IsPopupMenuShowing() const override { return false; }
-    bool IsSkinHandlerRunning() const override { return false; }
-    std::unique_ptr<device::DeviceTimer> CreateTimer(std::function<void()>) override { return nullptr; }
-    device::MessageResult ShowMessageBox(const std::string&, const std::string&, const std::string&,
-                                         const std::string&) override
-    {
-        return device::MessageResult::Cancel;
-    }
-    bool IsFirmwareUpdateRunning() const override { return false; }
-    const device::TClassDevice* FirmwareUpdateTarget() const override { return nullptr; }
-    bool FirmwareUpdateOwnsInterface() const override { return false; }
-    void AdoptReadBackMacro(device::ButtonRecord&) override {}
-    void SetProgramSwitching(bool, bool) override {}
-    platform::KeyRepeatService& KeyRepeat() override { return keyRepeat; }
-    device::BuiltInFirmware BuiltInFirmwareFor(const device::FirmwareModel&, std::uint32_t,
-                                               std::uint32_t) const override
-    {
-        return {};
-    }
-
-    ManualDeviceClock clock;
-    NullHidController hid;
-    platform::StoredKeyRepeat keyRepeat;
-};
+using fake::FakeDeviceServices;
 
 // What a fake model was handed by ReceiveLightSync.
 struct LightSyncCall

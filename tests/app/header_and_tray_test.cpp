@@ -1,5 +1,6 @@
 #include "fake_models.h"
 #include "test_application.h"
+#include "tests/support/temp_folder.h"
 
 #include "app/header_texts.h"
 #include "app/tray_icon.h"
@@ -10,7 +11,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 
 namespace {
@@ -52,16 +52,6 @@ class TrayIconTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { testing_app::EnsureApplication(); }
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("fw_tray_" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
     void WriteIcon(const char* name, QColor colour) const
     {
         QImage image(16, 16, QImage::Format_ARGB32);
@@ -69,7 +59,8 @@ protected:
         ASSERT_TRUE(image.save(QString::fromStdString((folder_ / name).string()), "ICO"));
     }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw-tray"};
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(TrayIconTest, IconsFollowTheAttachedState)

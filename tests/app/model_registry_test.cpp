@@ -1,4 +1,5 @@
 #include "fake_models.h"
+#include "tests/support/temp_folder.h"
 
 #include "app/light_sync_control.h"
 #include "app/model_registry.h"
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <vector>
 
 namespace {
@@ -124,16 +124,6 @@ TEST(ModelRegistryTest, PresentDeviceMaskCountsPresentLightSyncModelsOnly)
 class LightSyncControlTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("fw_lsc_" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
     // Two keyboard models (category 1), both present; a third one absent.
     void MakeKeyboards()
     {
@@ -147,7 +137,8 @@ protected:
         return core::ReadWholeFile(folder_ / core::kLightSyncFileName).value_or(std::vector<std::uint8_t>{});
     }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw-light-sync-control"};
+    const fs::path folder_ = temp_.Path();
     fakes::FakeDeviceServices services_;
     ModelRegistry models_;
 };

@@ -1,4 +1,5 @@
 #include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 #include "core/file_io.h"
 #include "core/log.h"
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,18 +21,6 @@ namespace fs = std::filesystem;
 class FileIoTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("fw_file_io_" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(folder_, error);
-    }
-
     static core::Bytes AsBytes(const std::string& text)
     {
         return core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -51,7 +39,8 @@ protected:
         return names;
     }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw-file-io"};
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(FileIoTest, WritesAndReplacesWithoutLeavingTemporaryFiles)

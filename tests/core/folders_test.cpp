@@ -1,4 +1,5 @@
 #include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 #include "core/folders.h"
 #include "core/log.h"
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,19 +25,10 @@ bool EndsWithSlash(const fs::path& path)
 class FoldersTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("fw_folders_" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_ / "bin");
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::permissions(folder_ / "bin", fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(folder_, error);
-    }
+    void SetUp() override { fs::create_directories(folder_ / "bin"); }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw-folders"};
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(FoldersTest, SkinsBesideTheProgramElseInTheSharedDataFolder)

@@ -1,4 +1,5 @@
 #include "tests/support/allocation_counter.h"
+#include "tests/support/temp_folder.h"
 
 #include "core/file_io.h"
 #include "core/ini_file.h"
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <random>
 #include <string>
 
 namespace {
@@ -18,17 +18,6 @@ namespace fs = std::filesystem;
 class IniFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("fw_ini_" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
-
     fs::path File(const std::string& name = "settings.ini") const { return folder_ / name; }
 
     static void Put(const fs::path& file, const std::string& text)
@@ -50,7 +39,8 @@ protected:
         return count;
     }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw-ini"};
+    const fs::path folder_ = temp_.Path();
 };
 
 struct ReadCase

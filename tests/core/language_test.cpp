@@ -1,3 +1,5 @@
+#include "tests/support/temp_folder.h"
+
 #include "core/file_io.h"
 #include "core/language.h"
 #include "core/language_files.h"
@@ -7,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 
 namespace {
@@ -172,17 +173,6 @@ TEST(Languages, OnlyEnglishIsOffered)
 class LanguagesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("fw_language_" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
-
     fs::path SettingsFile() const { return folder_ / "config_main.ini"; }
     void PutSettings(const std::string& text) const { std::ofstream(SettingsFile(), std::ios::binary) << text; }
     std::string Settings() const
@@ -191,7 +181,8 @@ protected:
         return data ? std::string(data->begin(), data->end()) : std::string("<missing>");
     }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw-language"};
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(LanguagesTest, GetTextRules)

@@ -1,4 +1,5 @@
 #include "tests/support/byte_sums.h"
+#include "tests/support/temp_folder.h"
 
 #include "core/checksum.h"
 #include "core/file_io.h"
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numeric>
-#include <random>
 #include <vector>
 
 namespace {
@@ -124,16 +124,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, LightSyncParseTest,
 class LightSyncFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("fw_lightsync_" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
     fs::path File() const { return folder_ / core::kLightSyncFileName; }
     void Put(const std::vector<std::uint8_t>& bytes) const
     {
@@ -142,7 +132,8 @@ protected:
     }
     std::vector<std::uint8_t> Get() const { return core::ReadWholeFile(File()).value_or(std::vector<std::uint8_t>{}); }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw-light-sync"};
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(LightSyncFileTest, MissingFileIsCreatedWithTheDefaults)

@@ -3,6 +3,8 @@
 // Helpers shared by the picture tests: a scratch folder, outside tools (ImageMagick, libjpeg's programs)
 // that write and decode reference files, raw pixel readers and a builder for hand-made BMP files.
 
+#include "tests/support/temp_folder.h"
+
 #include "core/bitmap24.h"
 #include "core/bytes.h"
 #include "core/file_io.h"
@@ -24,30 +26,7 @@ namespace fixtures {
 namespace fs = std::filesystem;
 
 // A folder of its own for each test process (CTest runs test cases in parallel).
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::random_device random;
-        path_ = fs::temp_directory_path() /
-                ("fw_pictures_" + std::to_string(::getpid()) + "_" + std::to_string(random() & 0xFFFFFF));
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using ScratchFolder = fwtest::TempFolder;
 
 inline int Run(const std::string& command)
 {

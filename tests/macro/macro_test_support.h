@@ -3,7 +3,11 @@
 // Reference layouts of the macro files, written byte by byte from the field offsets, so that what the
 // program writes can be compared with an independent picture of the format.
 
-#include <atomic>
+#include "tests/support/byte_sums.h"
+#include "tests/support/temp_folder.h"
+
+#include "core/bytes.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +15,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace macro::test {
@@ -26,11 +29,7 @@ inline void PutU16(Bytes& data, std::size_t offset, std::uint16_t value)
 
 inline std::uint16_t Sum16(std::uint16_t start, const Bytes& data, std::size_t length)
 {
-    std::uint32_t sum = start;
-    for (std::size_t i = 0; i < length; ++i) {
-        sum += data[i];
-    }
-    return static_cast<std::uint16_t>(sum);
+    return fwtest::Sum16(start, core::Bytes(data).first(length));
 }
 
 // What a macro record holds, field by field.
@@ -119,16 +118,6 @@ inline Bytes ExchangeFileBytes(const Bytes& record)
 class TempFolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("fw_macro_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     static void WriteFile(const std::filesystem::path& path, const Bytes& data)
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -140,7 +129,8 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::filesystem::path folder_;
+    fwtest::TempFolder temp_{"fw-macro"};
+    const std::filesystem::path folder_ = temp_.Path();
 };
 
 } // namespace macro::test

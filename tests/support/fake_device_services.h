@@ -44,6 +44,7 @@ public:
     void Enumerate() override {}
     platform::HidDevice* CheckOutByCallback(const CheckOutCallback&) override { return nullptr; }
     void CheckIn(platform::HidDevice*& device) override { device = nullptr; }
+    void Release(platform::HidDevice&) override {}
 };
 
 class FakeDeviceServices;

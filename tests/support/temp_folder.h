@@ -11,7 +11,8 @@
 
 namespace fwtest {
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// A fresh folder under the system's temporary folder, removed with everything in it at the end (folders a
+// test made read-only included).
 class TempFolder
 {
 public:
@@ -26,7 +27,20 @@ public:
     }
     ~TempFolder()
     {
+        const auto open = [](const std::filesystem::path& folder) {
+            std::error_code ignored;
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                         ignored);
+        };
+        open(path_);
         std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(path_, error);
+             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+            std::error_code ignored;
+            if (entry->is_directory(ignored)) {
+                open(entry->path());
+            }
+        }
         std::filesystem::remove_all(path_, error);
     }
     TempFolder(const TempFolder&) = delete;
