@@ -326,15 +326,18 @@ TEST_F(Vq47ModelTest, TheDescriptionDecidesWhatIsRead)
         int rows;
         int columns;
     };
+    // The keyboard's own second map is 1 x 8: a description that names another size makes the program ask for
+    // a report length the keyboard refuses.
     const Case cases[] = {
-        {"own geometry", {0, 0, 8, 13, 1, 1, 0x00}, true, false, 8, 13},
+        {"own geometry", {0, 0, 8, 13, 1, 8, 0x00}, true, false, 8, 13},
         // More rows than the keyboard can have are taken as 8 (what this keyboard answers for).
-        {"clamped", {0, 0, 200, 13, 1, 1, 0x00}, true, false, 8, 13},
-        {"too wide", {0, 0, 8, 40, 1, 1, 0x00}, false, false, 0, 0},
-        {"no rows", {0, 0, 0, 13, 1, 1, 0x00}, false, false, 0, 0},
+        {"clamped", {0, 0, 200, 13, 1, 8, 0x00}, true, false, 8, 13},
+        {"too wide", {0, 0, 8, 40, 1, 8, 0x00}, false, false, 0, 0},
+        {"no rows", {0, 0, 0, 13, 1, 8, 0x00}, false, false, 0, 0},
         {"no second columns", {0, 0, 8, 13, 1, 0, 0x00}, false, false, 0, 0},
-        {"flags 0x81", {0, 0, 8, 13, 1, 1, 0x81}, true, false, 8, 13},
-        {"flags 0x80", {0, 0, 8, 13, 1, 1, 0x80}, true, true, 8, 13},
+        {"another second map", {0, 0, 8, 13, 1, 1, 0x00}, false, false, 0, 0},
+        {"flags 0x81", {0, 0, 8, 13, 1, 8, 0x81}, true, false, 8, 13},
+        {"flags 0x80", {0, 0, 8, 13, 1, 8, 0x80}, true, true, 8, 13},
     };
     ASSERT_TRUE(keyboard->SetMemory(MemoryOf(ModelProfile::Factory(kVq47Description, 0))));
     Create();
