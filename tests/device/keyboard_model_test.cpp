@@ -140,14 +140,14 @@ TEST_P(EachModel, LiveReportsCarryTheWholeBlockAndTheirChecksumWords)
 
     const auto states = log.Sets(proto::Feature::LiveState);
     ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.back().size(), 1u + 27u);
+    ASSERT_EQ(states.back().size(), 1u + 27u);
     EXPECT_EQ(states.back()[1 + proto::kStateBrightness], 2);
     EXPECT_EQ(core::ReadU16(states.back(), 1 + 25), core::ReadU16(stateAtWrite, 25));
     EXPECT_EQ(core::ReadU16(stateAtWrite, 25), fwtest::Sum16(StartOf(GetParam()), core::Bytes(stateAtWrite).first(25)));
 
     const auto palettes = log.Sets(proto::Feature::LivePalette);
     ASSERT_FALSE(palettes.empty());
-    EXPECT_EQ(palettes.back().size(), 1u + 74u);
+    ASSERT_EQ(palettes.back().size(), 1u + 74u);
     EXPECT_EQ((std::vector<std::uint8_t>(palettes.back().begin() + 1 + 9, palettes.back().begin() + 1 + 12)),
               (std::vector<std::uint8_t>{0x11, 0x22, 0x33}));
     EXPECT_EQ(core::ReadU16(palettes.back(), 1 + 72), core::ReadU16(palettesAtWrite, 72));
