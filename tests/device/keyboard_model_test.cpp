@@ -44,7 +44,7 @@ std::vector<std::uint8_t> NonZeroAction(std::size_t seed)
 // has none either; the checksums are left as they were.
 void FillEveryBlock(TKeyboardModel& model, const fwtest::MemoryLayout& layout)
 {
-    ModelProfile& profile = model.Current();
+    ModelProfile& profile = model.Profiles().Current();
     const ProfileLayout& record = profile.Layout();
     const auto fill = [&](std::size_t offset, std::size_t dataSize, std::size_t seed) {
         const std::vector<std::uint8_t> data = fwtest::NonZeroBytes(dataSize, seed);
@@ -121,7 +121,7 @@ TEST_P(EachModel, LiveReportsCarryTheWholeBlockAndTheirChecksumWords)
     bench.AttachInStep();
     FillEveryBlock(bench.Model(), fwtest::MemoryLayoutOf(GetParam()));
     bench.Model().Apply(true);
-    const ModelProfile& profile = bench.Model().Current();
+    const ModelProfile& profile = bench.Model().Profiles().Current();
     const fwtest::MemoryLayout& layout = fwtest::MemoryLayoutOf(GetParam());
     const auto written = [&](std::size_t block) {
         const core::Bytes bytes = profile.Bytes().subspan(layout.blocks[block].recordOffset, layout.blocks[block].size);
@@ -131,11 +131,11 @@ TEST_P(EachModel, LiveReportsCarryTheWholeBlockAndTheirChecksumWords)
     const std::vector<std::uint8_t> palettesAtWrite = written(1);
     bench.keyboard->ClearLog();
 
-    bench.Model().SetBrightness(2);
-    bench.Model().Current().SetPaletteColour(kEffectPalette, 3, core::MakeColour(0x11, 0x22, 0x33));
-    bench.Model().SendLive(LivePart::Palettes);
-    bench.Model().Current().SetState(state_byte::kUserMap, 2);
-    bench.Model().SendLive(LivePart::ColourMap);
+    bench.Model().Lighting().SetBrightness(2);
+    bench.Model().Profiles().Current().SetPaletteColour(kEffectPalette, 3, core::MakeColour(0x11, 0x22, 0x33));
+    bench.Model().Link().SendLive(LivePart::Palettes);
+    bench.Model().Profiles().Current().SetState(state_byte::kUserMap, 2);
+    bench.Model().Link().SendLive(LivePart::ColourMap);
     const ReportLog log(*bench.keyboard);
 
     const auto states = log.Sets(proto::Feature::LiveState);
@@ -175,19 +175,19 @@ TEST_P(EachModel, EveryStatusWaitCountsItsTries)
         std::size_t statusReads;
     };
     const std::vector<Case> cases = {
-        {"live state", [](TKeyboardModel& m) { m.SendLive(LivePart::State); }, 100},
-        {"live colour map", [](TKeyboardModel& m) { m.SendLive(LivePart::ColourMap); }, 100},
-        {"live palettes", [](TKeyboardModel& m) { m.SendLive(LivePart::Palettes); }, 100},
+        {"live state", [](TKeyboardModel& m) { m.Link().SendLive(LivePart::State); }, 100},
+        {"live colour map", [](TKeyboardModel& m) { m.Link().SendLive(LivePart::ColourMap); }, 100},
+        {"live palettes", [](TKeyboardModel& m) { m.Link().SendLive(LivePart::Palettes); }, 100},
         {"memory read",
          [](TKeyboardModel& m) {
              std::vector<std::uint8_t> data(27);
-             EXPECT_FALSE(m.ReadMemory(0, data.size(), data));
+             EXPECT_FALSE(m.Link().ReadMemory(0, data.size(), data));
          },
          100},
         {"memory write",
          [](TKeyboardModel& m) {
              const std::vector<std::uint8_t> data(27, 1);
-             EXPECT_FALSE(m.WriteMemory(0, data.size(), data));
+             EXPECT_FALSE(m.Link().WriteMemory(0, data.size(), data));
          },
          500},
     };
@@ -213,18 +213,18 @@ TEST_P(EachModel, SlidersStopAtTheEndsOfTheirRanges)
         int most;
     };
     const Case cases[] = {
-        {"brightness", [](TKeyboardModel& m, int v) { m.SetBrightness(v); },
-         [](const TKeyboardModel& m) { return int(m.Current().State(state_byte::kBrightness)); }, 5},
-        {"effect speed", [](TKeyboardModel& m, int v) { m.SetEffectSpeed(v); },
-         [](const TKeyboardModel& m) { return int(m.Current().State(state_byte::kEffectSpeed)); }, 5},
-        {"repeat delay", [](TKeyboardModel& m, int v) { m.SetRepeatDelay(v); },
-         [](const TKeyboardModel& m) { return int(m.Current().RepeatDelay()); }, 3},
-        {"repeat rate", [](TKeyboardModel& m, int v) { m.SetRepeatRate(v); },
-         [](const TKeyboardModel& m) { return int(m.Current().RepeatRate()); }, 31},
-        {"side brightness", [](TKeyboardModel& m, int v) { m.SetSideBrightness(v); },
-         [](const TKeyboardModel& m) { return int(m.Current().State(state_byte::kSideBrightness)); }, 4},
-        {"side speed", [](TKeyboardModel& m, int v) { m.SetSideSpeed(v); },
-         [](const TKeyboardModel& m) { return int(m.Current().State(state_byte::kSideSpeed)); }, 4},
+        {"brightness", [](TKeyboardModel& m, int v) { m.Lighting().SetBrightness(v); },
+         [](const TKeyboardModel& m) { return int(m.Profiles().Current().State(state_byte::kBrightness)); }, 5},
+        {"effect speed", [](TKeyboardModel& m, int v) { m.Lighting().SetEffectSpeed(v); },
+         [](const TKeyboardModel& m) { return int(m.Profiles().Current().State(state_byte::kEffectSpeed)); }, 5},
+        {"repeat delay", [](TKeyboardModel& m, int v) { m.Performance().SetRepeatDelay(v); },
+         [](const TKeyboardModel& m) { return int(m.Profiles().Current().RepeatDelay()); }, 3},
+        {"repeat rate", [](TKeyboardModel& m, int v) { m.Performance().SetRepeatRate(v); },
+         [](const TKeyboardModel& m) { return int(m.Profiles().Current().RepeatRate()); }, 31},
+        {"side brightness", [](TKeyboardModel& m, int v) { m.Lighting().SetSideBrightness(v); },
+         [](const TKeyboardModel& m) { return int(m.Profiles().Current().State(state_byte::kSideBrightness)); }, 4},
+        {"side speed", [](TKeyboardModel& m, int v) { m.Lighting().SetSideSpeed(v); },
+         [](const TKeyboardModel& m) { return int(m.Profiles().Current().State(state_byte::kSideSpeed)); }, 4},
     };
     bench.AttachInStep();
     for (const Case& c : cases) {

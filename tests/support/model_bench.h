@@ -7,8 +7,6 @@
 #include "device/model/keyboard_model.h"
 #include "device/model/model_factories.h"
 #include "device/model/model_profile.h"
-#include "device/vq31/vq31_description.h"
-#include "device/vq47/vq47_description.h"
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
 
@@ -78,10 +76,7 @@ public:
         services.SetHid(&controller);
     }
 
-    const device::ModelDescription& Description() const
-    {
-        return kind == device::ModelKind::Vq31 ? device::kVq31Description : device::kVq47Description;
-    }
+    const device::ModelDescription& Description() const { return device::DescriptionOf(kind); }
     device::TKeyboardModel& Model() { return *model; }
 
     // Makes the model object (reading the configuration folder as it stands).
