@@ -1,5 +1,5 @@
 #include "tests/support/fake_device_services.h"
-#include "tests/support/profile_memory.h"
+#include "tests/support/model_bench.h"
 #include "tests/support/temp_folder.h"
 
 #include "core/file_io.h"

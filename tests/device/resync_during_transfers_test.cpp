@@ -1,5 +1,5 @@
 #include "tests/support/fake_device_services.h"
-#include "tests/support/profile_memory.h"
+#include "tests/support/model_bench.h"
 #include "tests/support/recording_model_view.h"
 #include "tests/support/temp_folder.h"
 
@@ -79,14 +79,7 @@ protected:
         services.Drain();
     }
 
-    void RunFor(std::chrono::milliseconds time)
-    {
-        const std::uint64_t end = services.Clock().Microseconds() + static_cast<std::uint64_t>(time.count()) * 1000;
-        while (services.Clock().Microseconds() < end) {
-            services.PumpEvents(std::chrono::microseconds(end - services.Clock().Microseconds()));
-        }
-        services.Drain();
-    }
+    void RunFor(std::chrono::milliseconds time) { services.RunFor(time); }
 
     // Reads of the state block, the first read of every re-sync, from the log's entry `from` on.
     int StateReads(std::size_t from) const

@@ -1,4 +1,5 @@
 #include "tests/support/fake_device_services.h"
+#include "tests/support/model_bench.h"
 #include "tests/support/recording_model_view.h"
 #include "tests/support/report_log.h"
 #include "tests/support/temp_folder.h"
@@ -31,49 +32,10 @@ using emulator::SoftwareKeyboard;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// Where a model's blocks lie in its settings memory and in its profile record.
-struct Block
-{
-    std::uint16_t address;
-    std::size_t size;
-    std::size_t recordOffset;
-};
-struct MemoryLayout
-{
-    std::array<Block, 5> blocks; // state, palettes, custom keys, colour maps, key actions
-    std::size_t memorySize;
-};
-constexpr MemoryLayout kVq31Memory{{{{0x0000, 27, 210876},
-                                     {0x0100, 74, 234229},
-                                     {0x0200, 178, 234303},
-                                     {0x0300, 3 * 266, 233431},
-                                     {0x0700, 88 * 256, 210903}}},
-                                   0x0700 + 88 * 256};
-constexpr MemoryLayout kVq47Memory{{{{0x0000, 27, 249020},
-                                     {0x0100, 74, 277241},
-                                     {0x0200, 210, 277315},
-                                     {0x0300, 5 * 314, 275671},
-                                     {0x0A00, 104 * 256, 249047}}},
-                                   0x0A00 + 104 * 256};
+using fwtest::kVq31Memory;
+using fwtest::MemoryOf;
 constexpr std::size_t kVq31RecordSize = 234491;
 constexpr std::uint16_t kVq31ChecksumStart = 0x8BB3;
-
-const MemoryLayout& MemoryLayoutOf(const ModelProfile& profile)
-{
-    return profile.Model().entry->kind == ModelKind::Vq31 ? kVq31Memory : kVq47Memory;
-}
-
-// The keyboard memory that holds a profile's blocks.
-std::vector<std::uint8_t> MemoryOf(const ModelProfile& profile)
-{
-    const MemoryLayout& layout = MemoryLayoutOf(profile);
-    std::vector<std::uint8_t> memory(layout.memorySize, 0);
-    for (const Block& block : layout.blocks) {
-        std::copy_n(profile.Bytes().begin() + static_cast<std::ptrdiff_t>(block.recordOffset), block.size,
-                    memory.begin() + block.address);
-    }
-    return memory;
-}
 
 std::vector<std::uint8_t> Memory(const SoftwareKeyboard& keyboard)
 {
@@ -132,10 +94,7 @@ struct Board
 {
     explicit Board(ModelKind kind) : kind(kind), keyboard(std::make_shared<SoftwareKeyboard>(kind)) {}
 
-    const ModelDescription& Description() const
-    {
-        return kind == ModelKind::Vq31 ? kVq31Description : kVq47Description;
-    }
+    const ModelDescription& Description() const { return DescriptionOf(kind); }
 
     ModelKind kind;
     std::shared_ptr<SoftwareKeyboard> keyboard;
@@ -192,14 +151,7 @@ protected:
         board.keyboard->ClearLog();
     }
 
-    void RunFor(milliseconds time)
-    {
-        const std::uint64_t end = services.Clock().Microseconds() + static_cast<std::uint64_t>(time.count()) * 1000;
-        while (services.Clock().Microseconds() < end) {
-            services.PumpEvents(microseconds(end - services.Clock().Microseconds()));
-        }
-        services.Drain();
-    }
+    void RunFor(milliseconds time) { services.RunFor(time); }
 
     TKeyboardModel& Model() { return *q2.model; }
     SoftwareKeyboard& Keyboard() { return *q2.keyboard; }
@@ -271,7 +223,7 @@ TEST_F(Vq31ModelTest, TheFactoryProfileIsDimmerWithBlackMapsAndItsOwnChecksum)
     // The keyboard leaves the factory with the same lighting.
     const std::vector<std::uint8_t> keyboard = emulator::FactoryMemory(ModelKind::Vq31);
     const std::vector<std::uint8_t> mine = MemoryOf(factory);
-    for (const Block& block : {kVq31Memory.blocks[0], kVq31Memory.blocks[1], kVq31Memory.blocks[3]}) {
+    for (const fwtest::BlockAt& block : {kVq31Memory.blocks[0], kVq31Memory.blocks[1], kVq31Memory.blocks[3]}) {
         EXPECT_TRUE(std::equal(mine.begin() + block.address, mine.begin() + block.address + block.size,
                                keyboard.begin() + block.address))
             << block.address;

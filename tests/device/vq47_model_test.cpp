@@ -1,4 +1,5 @@
 #include "tests/support/fake_device_services.h"
+#include "tests/support/model_bench.h"
 #include "tests/support/recording_model_view.h"
 #include "tests/support/report_log.h"
 #include "tests/support/temp_folder.h"
@@ -29,30 +30,10 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 // Where the VQ47's blocks lie in its settings memory and in its profile record.
-struct Block
-{
-    std::uint16_t address;
-    std::size_t size;
-    std::size_t recordOffset;
-};
-constexpr Block kState{0x0000, 27, 249020};
-constexpr Block kPalettes{0x0100, 74, 277241};
-constexpr Block kCustomKeys{0x0200, 210, 277315};
-constexpr Block kColourMaps{0x0300, 5 * 314, 275671};
-constexpr Block kKeyActions{0x0A00, 104 * 256, 249047};
-constexpr Block kBlocks[] = {kState, kPalettes, kCustomKeys, kColourMaps, kKeyActions};
-constexpr std::size_t kMemorySize = 0x0A00 + 104 * 256;
-
-// The keyboard memory that holds a profile's blocks.
-std::vector<std::uint8_t> MemoryOf(const ModelProfile& profile)
-{
-    std::vector<std::uint8_t> memory(kMemorySize, 0);
-    for (const Block& block : kBlocks) {
-        std::copy_n(profile.Bytes().begin() + static_cast<std::ptrdiff_t>(block.recordOffset), block.size,
-                    memory.begin() + block.address);
-    }
-    return memory;
-}
+using Block = fwtest::BlockAt;
+constexpr const Block& kState = fwtest::kVq47Memory.blocks[0];
+constexpr const Block& kPalettes = fwtest::kVq47Memory.blocks[1];
+using fwtest::MemoryOf;
 
 std::vector<std::uint8_t> BlockOf(core::Bytes memory, const Block& block)
 {
@@ -69,52 +50,10 @@ using RecordingView = fake::RecordingModelView;
 
 // One VQ47 model object with its own configuration folder, an emulated controller and one software keyboard,
 // wired as the main window wires them.
-class Vq47ModelTest : public testing::Test
+class Vq47ModelTest : public testing::Test, protected fwtest::ModelBench
 {
 protected:
-    Vq47ModelTest() : controller(services.Loop())
-    {
-        services.configFolder = folder.Path();
-        services.SetHid(&controller);
-    }
-
-    // Makes the model object (reading the configuration folder as it stands).
-    void Create()
-    {
-        model = std::make_unique<TClassDeviceVQ47_1>(services);
-        model->SetView(&view);
-        services.SetModels({model.get()});
-        events = std::make_unique<fake::ModelTableEvents>(std::vector<TClassDevice*>{model.get()});
-        controller.SetEvents(events.get());
-    }
-
-    void Attach()
-    {
-        if (!model) {
-            Create();
-        }
-        controller.Plug(keyboard);
-        services.Drain();
-        ASSERT_TRUE(model->IsOpen());
-    }
-
-    // A keyboard whose memory holds the factory profile's blocks: nothing to adopt, nothing to write.
-    void AttachInStep()
-    {
-        ASSERT_TRUE(keyboard->SetMemory(MemoryOf(ModelProfile::Factory(kVq47Description, 0))));
-        Attach();
-        keyboard->ClearLog();
-    }
-
-    // Lets timers and queued reports run for a while.
-    void RunFor(milliseconds time)
-    {
-        const std::uint64_t end = services.Clock().Microseconds() + static_cast<std::uint64_t>(time.count()) * 1000;
-        while (services.Clock().Microseconds() < end) {
-            services.PumpEvents(microseconds(end - services.Clock().Microseconds()));
-        }
-        services.Drain();
-    }
+    Vq47ModelTest() : ModelBench(ModelKind::Vq47) {}
 
     std::vector<std::uint8_t> Commands() const { return fwtest::ReportLog(*keyboard).Commands(); }
     std::vector<std::vector<std::uint8_t>> Reports(LoggedReport::Kind kind, protocol::Feature id) const
@@ -129,14 +68,6 @@ protected:
     std::vector<std::uint16_t> WrittenAddresses() const { return fwtest::ReportLog(*keyboard).WrittenAddresses(); }
     // The kinds of report in the log: 'O' command (with its number), 'S' set feature, 'G' get feature.
     std::vector<std::pair<char, int>> Sequence() const { return fwtest::ReportLog(*keyboard).Sequence(); }
-
-    fwtest::TempFolder folder{"fw-vq47"};
-    fake::FakeDeviceServices services;
-    emulator::EmulatedHidController controller;
-    RecordingView view;
-    std::unique_ptr<TClassDeviceVQ47_1> model;
-    std::unique_ptr<fake::ModelTableEvents> events;
-    std::shared_ptr<SoftwareKeyboard> keyboard = std::make_shared<SoftwareKeyboard>(ModelKind::Vq47);
 };
 
 // ---- Attach -----------------------------------------------------------------------------------------------------

@@ -43,14 +43,7 @@ struct World
         controller.SetEvents(events.get());
     }
 
-    void RunFor(milliseconds time)
-    {
-        const std::uint64_t end = services.Clock().Microseconds() + static_cast<std::uint64_t>(time.count()) * 1000;
-        while (services.Clock().Microseconds() < end) {
-            services.PumpEvents(microseconds(end - services.Clock().Microseconds()));
-        }
-        services.Drain();
-    }
+    void RunFor(milliseconds time) { services.RunFor(time); }
 
     // Every keyboard plugged in and its model attached, as at the start of each input.
     void Attach()

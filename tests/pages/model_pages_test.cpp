@@ -60,14 +60,7 @@ protected:
         services.Drain();
     }
 
-    void RunFor(milliseconds time)
-    {
-        const std::uint64_t end = services.Clock().Microseconds() + static_cast<std::uint64_t>(time.count()) * 1000;
-        while (services.Clock().Microseconds() < end) {
-            services.PumpEvents(microseconds(end - services.Clock().Microseconds()));
-        }
-        services.Drain();
-    }
+    void RunFor(milliseconds time) { services.RunFor(time); }
 
     // A click in the middle of an element: the pointer moves there, presses and releases.
     static void Click(skin::TSkin& skin, std::string_view name)

@@ -113,6 +113,16 @@ public:
             PumpEvents(std::chrono::microseconds(0));
         }
     }
+    // Lets timers, scheduled actions and queued reports run for a while (on the manual clock no real time
+    // passes), then drains what is left.
+    void RunFor(std::chrono::milliseconds time)
+    {
+        const std::uint64_t end = Clock().Microseconds() + static_cast<std::uint64_t>(time.count()) * 1000;
+        while (Clock().Microseconds() < end) {
+            PumpEvents(std::chrono::microseconds(end - Clock().Microseconds()));
+        }
+        Drain();
+    }
     int PumpCount() const { return pumps_; }
     int LockCount() const { return lockCount_; }
 

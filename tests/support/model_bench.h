@@ -106,14 +106,7 @@ public:
         keyboard->ClearLog();
     }
     // Lets timers and queued reports run for a while (on the manual clock: no real time passes).
-    void RunFor(std::chrono::milliseconds time)
-    {
-        const std::uint64_t end = services.Clock().Microseconds() + static_cast<std::uint64_t>(time.count()) * 1000;
-        while (services.Clock().Microseconds() < end) {
-            services.PumpEvents(std::chrono::microseconds(end - services.Clock().Microseconds()));
-        }
-        services.Drain();
-    }
+    void RunFor(std::chrono::milliseconds time) { services.RunFor(time); }
 
     device::ModelKind kind;
     std::shared_ptr<emulator::SoftwareKeyboard> keyboard;
