@@ -1,44 +1,31 @@
 // "fenwarde-tool doctor" over a made-up system root: keyboards in sysfs with their nodes, the udev rule
 // folders, the display. It must name what blocks the program and exit non-zero exactly then.
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_folder.h"
 
 #include "device/udev_rule.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kTool = fs::path(FW_BINARY_DIR) / "tools" / "fenwarde-tool" / "fenwarde-tool";
+const fs::path kTool = fwtest::FenwardeTool();
 
-struct DoctorRun
+// The doctor without a display and with the given environment words (NAME=VALUE) and its own words; what
+// it prints on either stream, in order of the run.
+fwtest::ProgramRun Doctor(std::vector<std::string> environment, const std::vector<std::string>& words)
 {
-    int status = -1;
-    std::string out;
-};
-
-DoctorRun Doctor(const std::string& environment, const std::string& words)
-{
-    DoctorRun run;
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME " + environment + " '" +
-                                kTool.string() + "' doctor " + words + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
-        run.out += buffer.data();
-    }
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    std::vector<std::string> arguments = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "XDG_CONFIG_HOME"};
+    arguments.insert(arguments.end(), environment.begin(), environment.end());
+    arguments.push_back(kTool.string());
+    arguments.push_back("doctor");
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    return fwtest::RunProgram("env", arguments);
 }
 
 enum class Node
@@ -61,7 +48,7 @@ struct Case
     const char* hidId;
     Node node;
     Rule rule;
-    const char* session; // environment words that describe the display
+    std::vector<std::string> session; // environment words that describe the display
     int status;
     std::vector<std::string> lines;
 };
@@ -71,13 +58,13 @@ TEST(DoctorTool, NamesWhatBlocksTheProgram)
     if (!fs::exists(kTool)) {
         GTEST_SKIP() << "fenwarde-tool is not built at " << kTool;
     }
-    const std::string wayland = "WAYLAND_DISPLAY=wayland-test";
+    const std::vector<std::string> wayland = {"WAYLAND_DISPLAY=wayland-test"};
     const Case cases[] = {
         {"an openable keyboard and our rule",
          "0003:0000062A:00008584",
          Node::Openable,
          Rule::Ours,
-         wayland.c_str(),
+         wayland,
          0,
          {"ok       Norvaltide Fenwarde gaming keyboard (062A:8584) at /dev/hidraw3", ": accessible",
           "ok       udev rule /usr/lib/udev/rules.d/70-fenwarde.rules"}},
@@ -85,7 +72,7 @@ TEST(DoctorTool, NamesWhatBlocksTheProgram)
          "0003:0000062A:00008589",
          Node::Missing,
          Rule::None,
-         wayland.c_str(),
+         wayland,
          1,
          {"BLOCKS   Q2 Gaming Keyboard (062A:8589) at /dev/hidraw3: the node is missing",
           "BLOCKS   no udev rule 70-fenwarde.rules", "udevadm trigger"}},
@@ -93,7 +80,7 @@ TEST(DoctorTool, NamesWhatBlocksTheProgram)
          "0003:0000062A:00008584",
          Node::Unopenable,
          Rule::Other,
-         wayland.c_str(),
+         wayland,
          1,
          {"BLOCKS   Norvaltide Fenwarde gaming keyboard", ": cannot be opened",
           "note     udev rule /usr/lib/udev/rules.d/70-fenwarde.rules differs"}},
@@ -101,14 +88,14 @@ TEST(DoctorTool, NamesWhatBlocksTheProgram)
          "0003:0000046D:0000C52B",
          Node::Openable,
          Rule::None,
-         wayland.c_str(),
+         wayland,
          0,
          {"note     no keyboard of the model table is plugged in", "note     no udev rule"}},
         {"no display at all",
          "0003:0000062A:00008584",
          Node::Openable,
          Rule::Ours,
-         "",
+         {},
          1,
          {"BLOCKS   no display: DISPLAY is not set"}},
     };
@@ -132,11 +119,13 @@ TEST(DoctorTool, NamesWhatBlocksTheProgram)
                                         c.rule == Rule::Ours ? device::UdevRuleText() : "# an older rule\n")
                              .empty());
         }
-        const DoctorRun run = Doctor(std::string(c.session) + " HOME='" + (root / "home").string() + "'",
-                                     "--root '" + root.Path().string() + "'");
-        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.out;
+        std::vector<std::string> environment = c.session;
+        environment.push_back("HOME=" + (root / "home").string());
+        const fwtest::ProgramRun run = Doctor(environment, {"--root", root.Path().string()});
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.out << run.err;
         for (const std::string& line : c.lines) {
-            EXPECT_NE(run.out.find(line), std::string::npos) << c.what << ": no \"" << line << "\" in\n" << run.out;
+            EXPECT_NE((run.out + run.err).find(line), std::string::npos) << c.what << ": no \"" << line << "\" in\n"
+                                                                         << run.out;
         }
     }
 }
@@ -146,8 +135,8 @@ TEST(DoctorTool, RefusesUnknownWords)
     if (!fs::exists(kTool)) {
         GTEST_SKIP() << "fenwarde-tool is not built at " << kTool;
     }
-    EXPECT_EQ(Doctor("", "--fix").status, 2);
-    EXPECT_EQ(Doctor("", "--root").status, 2);
+    EXPECT_EQ(Doctor({}, {"--fix"}).status, 2);
+    EXPECT_EQ(Doctor({}, {"--root"}).status, 2);
 }
 
 } // namespace
