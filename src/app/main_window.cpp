@@ -173,6 +173,11 @@ bool TForm1::InitCore()
         Terminate();
         return false;
     }
+    models_.ForEach([this](int, device::TClassDevice& model) {
+        if (auto* keyboard = dynamic_cast<device::TKeyboardModel*>(&model)) {
+            modelPages_.push_back(std::make_unique<pages::TModelPages>(*keyboard, pageHost_));
+        }
+    });
     return true;
 }
 
@@ -278,6 +283,7 @@ void TForm1::ShutDown()
     tabs_.Bind(nullptr);
     mainSkin_.reset();
     models_.ForEach([](int, device::TClassDevice& model) { model.FreePageSkins(); });
+    modelPages_.clear();
     if (deleteSettingsOnExit_) {
         DeleteAllSettings(configFolder_, models_);
     }

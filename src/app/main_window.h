@@ -14,9 +14,11 @@
 #include "app/progress_target.h"
 #include "app/tray_icon.h"
 #include "app/window_device_services.h"
+#include "app/window_page_host.h"
 #include "app/window_services.h"
 #include "core/language.h"
 #include "core/light_sync.h"
+#include "device/pages/model_pages.h"
 #include "macro/macro_store.h"
 #include "platform/event_loop.h"
 #include "platform/hid.h"
@@ -257,6 +259,10 @@ private:
     int exitMark_ = 0;
 
     std::map<QMenu*, ChoiceHandler> menuChoices_;
+
+    WindowPageHost pageHost_{*this};
+    // The pages of the keyboard models; they go before the models they show.
+    std::vector<std::unique_ptr<pages::TModelPages>> modelPages_;
 };
 
 } // namespace app

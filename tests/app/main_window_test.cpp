@@ -138,6 +138,11 @@ protected:
             ini << "Button" << i << "=" << kElements[i].first << "," << r.x() << "," << r.y() << "," << r.width() << ","
                 << r.height() << "\r\n";
         }
+        // The keyboard models build their pages from the generated skins.
+        for (const char* model : {"Norvaltide Fenwarde", "Q2"}) {
+            std::error_code error;
+            fs::create_directory_symlink(fs::path(FW_BINARY_DIR) / "skins" / model, folder_ / "skins" / model, error);
+        }
     }
     void TearDown() override
     {

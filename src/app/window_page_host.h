@@ -1,0 +1,40 @@
+#pragma once
+
+#include "device/pages/page_host.h"
+
+#include <QMenu>
+
+#include <functional>
+
+namespace app {
+
+class TForm1;
+
+// What the main window gives the pages of the models: its run-time control tables, placement over elements and
+// its element popups. The button-assignment menu comes in through onAssignmentMenu; without one a key click
+// on the assignment page opens nothing.
+class WindowPageHost final : public pages::PageHost
+{
+public:
+    explicit WindowPageHost(TForm1& window);
+
+    QWidget& PageWindow() override;
+    bool CreateEdit(QLineEdit*& slot, ChangeHandler changeHandler, int maxLength) override;
+    bool CreateColourSet(skin::ColourSet& slot, ChangeHandler colourHandler, ChangeHandler editHandler) override;
+    bool PlaceOverElement(skin::TSkin& skin, std::string_view element, QWidget& control, bool focus) override;
+    void ShowElementPopup(const std::vector<pages::MenuItem>& items, skin::TSkin& skin, std::string_view element,
+                          ChoiceHandler choose) override;
+    void ShowAssignmentMenu(device::TKeyboardModel& model, int keyId, skin::TSkin& picture, std::string_view element,
+                            std::function<void()> assigned) override;
+
+    std::function<void(device::TKeyboardModel& model, int keyId, skin::TSkin& picture, std::string_view element,
+                       std::function<void()> assigned)>
+        onAssignmentMenu;
+
+private:
+    TForm1& window_;
+    // The drop-downs of the pages share one menu, filled with the items of the one that opens.
+    QMenu* dropDown_ = nullptr;
+};
+
+} // namespace app
