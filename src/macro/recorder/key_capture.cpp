@@ -1,0 +1,96 @@
+#include "macro/recorder/key_capture.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace macro {
+
+KeyCapture::KeyCapture(Client client, QObject* parent) : QObject(parent), client_(std::move(client))
+{
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &KeyCapture::ApplicationStateChanged);
+}
+
+KeyCapture::~KeyCapture()
+{
+    if (installed_) {
+        qGuiApp->removeEventFilter(this);
+    }
+}
+
+void KeyCapture::Arm()
+{
+    recorder_.Arm();
+    Sync();
+}
+
+void KeyCapture::Disarm()
+{
+    recorder_.Disarm();
+    Sync();
+}
+
+void KeyCapture::StartRecording(int insertionPosition, const RecordOptions& options)
+{
+    recorder_.StartRecording(insertionPosition, options);
+    Sync();
+}
+
+void KeyCapture::StopRecording()
+{
+    recorder_.StopRecording();
+    Sync();
+}
+
+void KeyCapture::ApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive) {
+        recorder_.Deactivated();
+    }
+    Sync();
+}
+
+void KeyCapture::Sync()
+{
+    const bool wanted = recorder_.Wanted() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (wanted == installed_) {
+        return;
+    }
+    if (wanted) {
+        qGuiApp->installEventFilter(this);
+    } else {
+        qGuiApp->removeEventFilter(this);
+    }
+    installed_ = wanted;
+}
+
+std::optional<KeyStroke> KeyCapture::StrokeOf(const QKeyEvent& event)
+{
+    const std::optional<WindowsKey> key = WindowsKeyOfX11(static_cast<int>(event.nativeScanCode()));
+    if (!key) {
+        return std::nullopt;
+    }
+    return KeyStroke{*key, event.type() == QEvent::KeyRelease, static_cast<std::uint32_t>(event.timestamp())};
+}
+
+bool KeyCapture::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    // A key event reaches the top-level window first and is then passed on to the focus widget and its
+    // parents, each time through this filter: it is taken once, at the window.
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWindowType()) {
+        return false;
+    }
+    const StrokeContext context = client_.context ? client_.context() : StrokeContext{};
+    const std::optional<KeyStroke> stroke = StrokeOf(*static_cast<QKeyEvent*>(event));
+    if (!stroke || client_.target == nullptr) {
+        // A key the tables do not know is not recorded, but it does not type into the window either.
+        return context.managerActive && (context.captureFocused || recorder_.IsRecording());
+    }
+    const StrokeOutcome outcome = recorder_.Take(*stroke, context, *client_.target);
+    if (client_.onOutcome) {
+        client_.onOutcome(outcome);
+    }
+    return outcome.swallow;
+}
+
+} // namespace macro
