@@ -48,6 +48,7 @@ TForm1::TForm1(StartOptions options)
         WindowDeviceServices::Parts{*this, *loop_, languages_, skinsFolder_, configFolder_, models_, services_,
                                     dialogs_, macroStore_, *keyRepeat_, options_.builtInFirmware});
     dialogs_.onCountChange = [this](int count) { SetRecordMode(count > 0); };
+    keyDialogs_ = std::make_unique<KeyDialogs>(*this);
     tray_.EnableMouse(false);
     tray_.SetCheckUpdateEnabled(false);
     services_.onLockChange = [this](bool locked) {
@@ -278,6 +279,7 @@ void TForm1::ShutDown()
     if (deviceServices_) {
         deviceServices_->SetProgramSwitching(false, true);
     }
+    keyDialogs_.reset();
     header_.Bind(nullptr);
     profiles_.Bind(nullptr);
     tabs_.Bind(nullptr);

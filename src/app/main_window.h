@@ -5,6 +5,7 @@
 #include "app/dialog_host.h"
 #include "app/element_table.h"
 #include "app/header_controller.h"
+#include "app/key_dialogs.h"
 #include "app/light_sync_control.h"
 #include "app/model_registry.h"
 #include "app/page_tabs.h"
@@ -112,6 +113,7 @@ public:
     WindowServices& Services() { return services_; }
     LightSyncControl& LightSync() { return lightSync_; }
     macro::MacroStore& Macros() { return macroStore_; }
+    KeyDialogs& KeyDialogWindow() { return *keyDialogs_; }
     TrayIcon& Tray() { return tray_; }
     const ModelRegistry& Models() const { return models_; }
 
@@ -224,6 +226,7 @@ private:
     WindowServices services_;
     DialogHost dialogs_;
     std::unique_ptr<WindowDeviceServices> deviceServices_;
+    std::unique_ptr<KeyDialogs> keyDialogs_;
     std::unique_ptr<platform::HidController> hid_;
 
     ElementTable elements_;

@@ -1,3 +1,4 @@
+#include "tests/app/test_application.h"
 #include "tests/support/poll.h"
 
 #include "macro/recorder/key_capture.h"
@@ -17,15 +18,6 @@
 namespace macro {
 namespace {
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
 struct Events : RecordTarget
 {
     std::vector<device::MacroEvent> words;
@@ -41,7 +33,7 @@ struct Events : RecordTarget
 class KeyCaptureTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
+    static void SetUpTestSuite() { testing_app::EnsureApplication(); }
 
     void SetUp() override
     {

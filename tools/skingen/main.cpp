@@ -2,6 +2,7 @@
 // slider thumbs and the scroll bar picture, all into the folder given on the command line; with a second
 // folder, also the program's icon in the hicolor sizes.
 #include "app_icon.h"
+#include "macro_skins.h"
 #include "main_skin.h"
 #include "page_skins.h"
 #include "skin_layout.h"
@@ -114,7 +115,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<skingen::SkinDef> skins = skingen::AllSkins();
-    const std::vector<std::string> cut = skingen::CutPageCaptions(skins);
+    std::vector<std::string> cut = skingen::CutPageCaptions(skins);
+    for (std::string& caption : skingen::CutMacroCaptions(skins)) {
+        cut.push_back(std::move(caption));
+    }
     for (const std::string& caption : cut) {
         std::fprintf(stderr, "skingen: caption cut: %s\n", caption.c_str());
     }

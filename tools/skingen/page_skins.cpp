@@ -37,19 +37,6 @@ struct ModelSkins
     const device::PhysicalLayout* layout;
 };
 
-ElementDef Element(std::string_view name, QRect rect, ElementLook look)
-{
-    return {std::string(name), rect, look, "", std::nullopt};
-}
-
-// A check box keeps its text to the right of the box.
-ElementDef CheckBox(std::string_view name, QRect rect)
-{
-    ElementDef element = Element(name, rect, ElementLook::Check);
-    element.textArea = QRect(rect.left() + 22, rect.top(), rect.width() - 22, rect.height());
-    return element;
-}
-
 void AddGrid(std::vector<ElementDef>& elements, std::span<const std::string_view> names, QPoint origin, QSize cell,
              int gap)
 {
@@ -271,33 +258,40 @@ std::vector<std::string> CutPageCaptions(const std::vector<SkinDef>& skins)
 {
     std::vector<std::string> cut;
     for (const SkinDef& skin : skins) {
-        for (const ElementDef& element : skin.elements) {
-            for (pages::Page page : {pages::Page::Performance, pages::Page::Backlight, pages::Page::Assignment}) {
-                for (const pages::CaptionElement& caption : pages::CaptionsOf(page)) {
-                    if (caption.name != element.name) {
-                        continue;
-                    }
-                    const QRect text = element.textArea.value_or(element.rect);
-                    const skin::Rect area = skin::AlignedArea(
-                        {text.left(), text.top(), text.left() + text.width(), text.top() + text.height()},
-                        caption.alignment);
-                    for (int id = 0; id < core::kLanguageCount; ++id) {
-                        const core::LanguageTable* table = core::BuiltInTable(static_cast<core::LanguageId>(id));
-                        if (table == nullptr) {
-                            continue;
-                        }
-                        for (const std::string& shown : TextsOf(caption, *table)) {
-                            for (std::string_view face : kMeasuredFaces) {
-                                const QFont font = skin::CaptionFont(QString::fromUtf8(face.data(), face.size()),
-                                                                     {caption.size, 0, 0});
-                                const QSize size = skin::MeasureCaption(font, QString::fromStdString(shown),
-                                                                        area.Width(), caption.multiLine);
-                                if (size.width() > area.Width() ||
-                                    (caption.multiLine && size.height() > area.Height())) {
-                                    cut.push_back(skin.file + ": " + element.name + " (" + table->Row(1) + ", " +
-                                                  std::string(face) + "): " + shown);
-                                }
-                            }
+        for (pages::Page page : {pages::Page::Performance, pages::Page::Backlight, pages::Page::Assignment}) {
+            for (std::string& line : CutCaptionsIn(skin, pages::CaptionsOf(page))) {
+                cut.push_back(std::move(line));
+            }
+        }
+    }
+    return cut;
+}
+
+std::vector<std::string> CutCaptionsIn(const SkinDef& skin, std::span<const pages::CaptionElement> captions)
+{
+    std::vector<std::string> cut;
+    for (const ElementDef& element : skin.elements) {
+        for (const pages::CaptionElement& caption : captions) {
+            if (caption.name != element.name) {
+                continue;
+            }
+            const QRect text = element.textArea.value_or(element.rect);
+            const skin::Rect area = skin::AlignedArea(
+                {text.left(), text.top(), text.left() + text.width(), text.top() + text.height()}, caption.alignment);
+            for (int id = 0; id < core::kLanguageCount; ++id) {
+                const core::LanguageTable* table = core::BuiltInTable(static_cast<core::LanguageId>(id));
+                if (table == nullptr) {
+                    continue;
+                }
+                for (const std::string& shown : TextsOf(caption, *table)) {
+                    for (std::string_view face : kMeasuredFaces) {
+                        const QFont font =
+                            skin::CaptionFont(QString::fromUtf8(face.data(), face.size()), {caption.size, 0, 0});
+                        const QSize size =
+                            skin::MeasureCaption(font, QString::fromStdString(shown), area.Width(), caption.multiLine);
+                        if (size.width() > area.Width() || (caption.multiLine && size.height() > area.Height())) {
+                            cut.push_back(skin.file + ": " + element.name + " (" + table->Row(1) + ", " +
+                                          std::string(face) + "): " + shown);
                         }
                     }
                 }

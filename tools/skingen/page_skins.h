@@ -2,6 +2,9 @@
 
 #include "skin_layout.h"
 
+#include "device/pages/page_elements.h"
+
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,5 +17,7 @@ std::vector<SkinDef> ModelPageSkins();
 // Captions of the pages that would be cut in some language: "<skin>: <element> (<language>)", one a line.
 // Each element is measured with the longest of its texts across the language tables.
 std::vector<std::string> CutPageCaptions(const std::vector<SkinDef>& skins);
+// The same for one skin and the caption table of its window.
+std::vector<std::string> CutCaptionsIn(const SkinDef& skin, std::span<const pages::CaptionElement> captions);
 
 } // namespace skingen

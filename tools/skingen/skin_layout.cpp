@@ -1,5 +1,6 @@
 #include "skin_layout.h"
 
+#include "macro_skins.h"
 #include "main_skin.h"
 #include "page_skins.h"
 
@@ -27,12 +28,27 @@ SkinDef MessageSkin(const std::string& file, bool question)
 
 } // namespace
 
+ElementDef Element(std::string_view name, QRect rect, ElementLook look)
+{
+    return {std::string(name), rect, look, "", std::nullopt};
+}
+
+ElementDef CheckBox(std::string_view name, QRect rect)
+{
+    ElementDef element = Element(name, rect, ElementLook::Check);
+    element.textArea = QRect(rect.left() + 22, rect.top(), rect.width() - 22, rect.height());
+    return element;
+}
+
 std::vector<SkinDef> AllSkins()
 {
     std::vector<SkinDef> skins = {MessageSkin("skin_message.ini", true), MessageSkin("skin_message_hint.ini", false),
                                   MainSkin()};
     for (SkinDef& page : ModelPageSkins()) {
         skins.push_back(std::move(page));
+    }
+    for (SkinDef& window : MacroSkins()) {
+        skins.push_back(std::move(window));
     }
     return skins;
 }

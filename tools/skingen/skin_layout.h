@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace skingen {
@@ -54,7 +55,11 @@ struct SkinDef
     PanelLook panel = PanelLook::Window;
 };
 
-// Every skin this windows use.
+ElementDef Element(std::string_view name, QRect rect, ElementLook look);
+// A check box keeps its text to the right of the box.
+ElementDef CheckBox(std::string_view name, QRect rect);
+
+// Every skin the program's windows use.
 std::vector<SkinDef> AllSkins();
 
 } // namespace skingen

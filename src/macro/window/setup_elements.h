@@ -1,0 +1,155 @@
+#pragma once
+
+#include "device/assign_menu.h"
+#include "device/pages/page_elements.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace macro {
+
+using pages::CaptionElement;
+
+// The modes of the key dialogs' window, in the order of the assignment menu's dialog items.
+enum class SetupMode
+{
+    HotKey = 0,
+    MouseRepeat = 1,
+    KeyboardRepeat = 2,
+    MacroManager = 3,
+    MacroSelect = 4,
+};
+
+// The assignment menu's dialog item that opens a mode.
+constexpr device::ItemDialog ItemDialogOf(SetupMode mode)
+{
+    switch (mode) {
+    case SetupMode::HotKey:
+        return device::ItemDialog::HotKey;
+    case SetupMode::MouseRepeat:
+        return device::ItemDialog::MouseRepeat;
+    case SetupMode::KeyboardRepeat:
+        return device::ItemDialog::KeyboardRepeat;
+    case SetupMode::MacroManager:
+        return device::ItemDialog::MacroManager;
+    case SetupMode::MacroSelect:
+        return device::ItemDialog::MacroSelect;
+    }
+    return device::ItemDialog::None;
+}
+
+inline constexpr std::string_view kMacroManagerSkin = "skin_macro_manager.ini";
+inline constexpr std::string_view kSelectMacroSkin = "skin_select_macro.ini";
+inline constexpr int kMacroManagerTitleRow = 54;
+inline constexpr int kSelectMacroTitleRow = 55;
+
+// Element names of the macro windows.
+namespace element {
+inline constexpr std::string_view kTitle = "Caption Title";
+inline constexpr std::string_view kOk = "Ok";
+inline constexpr std::string_view kCancel = "Cancel";
+inline constexpr std::string_view kExit = "Exit";
+inline constexpr std::string_view kNew = "BUTTON_New";
+inline constexpr std::string_view kDelete = "BUTTON_Delete";
+inline constexpr std::string_view kCopy = "BUTTON_Copy";
+inline constexpr std::string_view kExport = "BUTTON_ExportMacro";
+inline constexpr std::string_view kImport = "BUTTON_ImportMacro";
+inline constexpr std::string_view kMacroList = "BUTTON_List_MacroName";
+inline constexpr std::string_view kStartRecord = "BUTTON_Start_Record";
+inline constexpr std::string_view kDelayOn = "BUTTON_Delay_ON";
+inline constexpr std::string_view kDelayOff = "BUTTON_Delay_OFF";
+inline constexpr std::string_view kDelayFixed = "BUTTON_Delay_ON_FIXED";
+inline constexpr std::string_view kLoopTimes = "BUTTON_LoopTimes";
+inline constexpr std::string_view kLoopUntilPress = "BUTTON_LoopTimes_Until_Press";
+inline constexpr std::string_view kLoopUntilRelease = "BUTTON_LoopTimes_Until_Release";
+inline constexpr std::string_view kRepeatEdit = "Edit_Times";
+inline constexpr std::string_view kFixedDelayEdit = "Edit_Fixed_Delay";
+inline constexpr std::string_view kMacroSelectDropDown = "Macro_Select";
+inline constexpr std::string_view kInsertDelay = "Insert_Delay";
+inline constexpr std::string_view kItemDelete = "Macro_Item_Delete";
+inline constexpr std::string_view kItemDeleteAll = "Macro_Item_Delete_All";
+inline constexpr std::string_view kItemUp = "Macro_Item_Up";
+inline constexpr std::string_view kItemDown = "Macro_Item_Down";
+inline constexpr std::string_view kNameEdit = "Edit_Macro_Name";
+inline constexpr std::string_view kEventList = "BUTTON_List_key_sequence_ex";
+inline constexpr std::string_view kEventListNo = "BUTTON_List_key_sequence_ex_No";
+inline constexpr std::string_view kEventListDevice = "BUTTON_List_key_sequence_ex_Device";
+inline constexpr std::string_view kEventListAction = "BUTTON_List_key_sequence_ex_Action";
+inline constexpr std::string_view kEventListKey = "BUTTON_List_key_sequence_ex_Key";
+// The selection dialog.
+inline constexpr std::string_view kSelectDropDown = "Macro Select";
+inline constexpr std::string_view kRepeatTimes = "Repeat Times";
+inline constexpr std::string_view kRepeatAlways = "Repeat Always";
+inline constexpr std::string_view kRepeatBreak = "Repeat Break";
+} // namespace element
+
+// Text rows the windows show besides the captions.
+inline constexpr int kRowSelectMacroFirst = 140;
+inline constexpr int kRowDeleteMacroQuestion = 141;
+inline constexpr int kRowDeleteAllQuestion = 180;
+inline constexpr int kRowStart = 194;
+inline constexpr int kRowStop = 195;
+
+// Captions of the macro manager. The drop-down shows the selected macro's name.
+inline constexpr std::array<CaptionElement, 33> kMacroManagerCaptions = {{
+    pages::Label(element::kTitle, kMacroManagerTitleRow),
+    pages::Label("Caption Macro Select", 185),
+    pages::Label("Caption Macro Name", 158),
+    pages::Label("Caption Macro Data", 159),
+    pages::Label("Caption Delay Time", 186),
+    pages::Label("Caption Record Mode", 187),
+    pages::Label("Caption Insert Option", 184),
+    pages::SmallLabel("Caption Edit Delay", -1, "ms"),
+    pages::Centred(element::kEventListNo, 188, pages::kSmallCaptionSize, pages::kGrey),
+    pages::Centred(element::kEventListDevice, 189, pages::kSmallCaptionSize, pages::kGrey),
+    pages::Centred(element::kEventListAction, 190, pages::kSmallCaptionSize, pages::kGrey),
+    pages::Centred(element::kEventListKey, 191, pages::kSmallCaptionSize, pages::kGrey),
+    pages::Centred(element::kNew, 156, pages::kSmallCaptionSize),
+    pages::Centred(element::kCopy, 36, pages::kSmallCaptionSize),
+    pages::Centred(element::kDelete, 157, pages::kSmallCaptionSize),
+    pages::Centred(element::kImport, 166, pages::kSmallCaptionSize),
+    pages::Centred(element::kExport, 167, pages::kSmallCaptionSize),
+    // The record button shows one of two texts; the skin must hold both.
+    pages::Centred(element::kStartRecord, kRowStart),
+    pages::Centred(element::kStartRecord, kRowStop),
+    pages::Centred(element::kItemUp, 154, pages::kSmallCaptionSize),
+    pages::Centred(element::kItemDown, 153, pages::kSmallCaptionSize),
+    pages::Centred(element::kItemDelete, 147, pages::kSmallCaptionSize),
+    pages::Centred(element::kItemDeleteAll, 192, pages::kSmallCaptionSize),
+    pages::Centred(element::kInsertDelay, 144, pages::kSmallCaptionSize),
+    pages::SmallLabel(element::kDelayOn, 160),
+    pages::SmallLabel(element::kDelayOff, 161),
+    pages::SmallLabel(element::kDelayFixed, 162),
+    pages::SmallLabel(element::kLoopTimes, 163),
+    pages::SmallLabel(element::kLoopUntilPress, 164),
+    pages::SmallLabel(element::kLoopUntilRelease, 165),
+    pages::Centred(element::kOk, 83),
+    pages::Centred(element::kCancel, 82),
+    pages::Centred(element::kMacroSelectDropDown, -1),
+}};
+
+inline constexpr std::array<CaptionElement, 8> kSelectMacroCaptions = {{
+    pages::Label(element::kTitle, kSelectMacroTitleRow),
+    pages::Wrapped("Caption Macro Select", 193),
+    pages::SmallLabel("Caption Repeat Times", 163),
+    pages::SmallLabel("Caption Repeat Always", 164),
+    pages::SmallLabel("Caption Repeat Break", 165),
+    pages::Centred(element::kSelectDropDown, -1),
+    pages::Centred(element::kOk, 83),
+    pages::Centred(element::kCancel, 82),
+}};
+
+constexpr std::span<const CaptionElement> CaptionsOf(SetupMode mode)
+{
+    switch (mode) {
+    case SetupMode::MacroManager:
+        return kMacroManagerCaptions;
+    case SetupMode::MacroSelect:
+        return kSelectMacroCaptions;
+    default:
+        return {};
+    }
+}
+
+} // namespace macro

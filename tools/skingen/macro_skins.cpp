@@ -1,0 +1,107 @@
+#include "macro_skins.h"
+
+#include "page_skins.h"
+
+#include "macro/window/setup_elements.h"
+
+namespace skingen {
+namespace {
+
+namespace el = macro::element;
+
+SkinDef MacroManagerSkin()
+{
+    SkinDef skin{std::string(macro::kMacroManagerSkin), QSize(880, 540), {}};
+    const auto add = [&skin](std::string_view name, QRect rect, ElementLook look) {
+        skin.elements.push_back(look == ElementLook::Check ? CheckBox(name, rect) : Element(name, rect, look));
+    };
+    add(el::kTitle, QRect(20, 12, 700, 28), ElementLook::Caption);
+    add(el::kExit, QRect(848, 12, 20, 20), ElementLook::Close);
+    // The macros.
+    add("Caption Macro Name", QRect(20, 52, 240, 22), ElementLook::Caption);
+    add(el::kNameEdit, QRect(20, 78, 240, 24), ElementLook::Place);
+    add(el::kMacroList, QRect(20, 108, 240, 270), ElementLook::Place);
+    add(el::kNew, QRect(20, 388, 116, 28), ElementLook::Button);
+    add(el::kCopy, QRect(144, 388, 116, 28), ElementLook::Button);
+    add(el::kDelete, QRect(20, 422, 116, 28), ElementLook::Button);
+    add(el::kImport, QRect(144, 422, 116, 28), ElementLook::Button);
+    add(el::kExport, QRect(20, 456, 116, 28), ElementLook::Button);
+    // The events of the selected macro.
+    add("Caption Macro Data", QRect(280, 52, 300, 22), ElementLook::Caption);
+    add("Caption Macro Select", QRect(280, 78, 160, 24), ElementLook::Caption);
+    add(el::kMacroSelectDropDown, QRect(444, 78, 136, 24), ElementLook::DropDown);
+    add(el::kEventListNo, QRect(280, 108, 36, 20), ElementLook::Caption);
+    add(el::kEventListDevice, QRect(316, 108, 70, 20), ElementLook::Caption);
+    add(el::kEventListAction, QRect(386, 108, 56, 20), ElementLook::Caption);
+    add(el::kEventListKey, QRect(442, 108, 138, 20), ElementLook::Caption);
+    add(el::kEventList, QRect(280, 130, 300, 248), ElementLook::Place);
+    add(el::kItemUp, QRect(280, 388, 96, 28), ElementLook::Button);
+    add(el::kItemDown, QRect(382, 388, 96, 28), ElementLook::Button);
+    add(el::kItemDelete, QRect(484, 388, 96, 28), ElementLook::Button);
+    add(el::kInsertDelay, QRect(280, 422, 147, 28), ElementLook::Button);
+    add(el::kItemDeleteAll, QRect(433, 422, 147, 28), ElementLook::Button);
+    // Recording and playback.
+    add("Caption Record Mode", QRect(600, 52, 240, 22), ElementLook::Caption);
+    add(el::kStartRecord, QRect(600, 78, 240, 32), ElementLook::Button);
+    add("Caption Delay Time", QRect(600, 124, 240, 22), ElementLook::Caption);
+    add(el::kDelayOn, QRect(600, 150, 240, 24), ElementLook::Check);
+    add(el::kDelayOff, QRect(600, 176, 240, 24), ElementLook::Check);
+    add(el::kDelayFixed, QRect(600, 202, 150, 24), ElementLook::Check);
+    add(el::kFixedDelayEdit, QRect(756, 202, 48, 24), ElementLook::Field);
+    add("Caption Edit Delay", QRect(808, 202, 30, 24), ElementLook::Caption);
+    add("Caption Insert Option", QRect(600, 240, 240, 22), ElementLook::Caption);
+    add(el::kLoopTimes, QRect(600, 266, 150, 24), ElementLook::Check);
+    add(el::kRepeatEdit, QRect(756, 266, 48, 24), ElementLook::Field);
+    add(el::kLoopUntilPress, QRect(600, 292, 264, 24), ElementLook::Check);
+    add(el::kLoopUntilRelease, QRect(600, 318, 264, 24), ElementLook::Check);
+    add(el::kOk, QRect(640, 494, 108, 30), ElementLook::Button);
+    add(el::kCancel, QRect(756, 494, 108, 30), ElementLook::Button);
+    return skin;
+}
+
+SkinDef SelectMacroSkin()
+{
+    SkinDef skin{std::string(macro::kSelectMacroSkin), QSize(440, 300), {}};
+    skin.elements = {
+        Element(el::kTitle, QRect(20, 12, 380, 28), ElementLook::Caption),
+        Element(el::kExit, QRect(408, 12, 20, 20), ElementLook::Close),
+        Element("Caption Macro Select", QRect(24, 48, 392, 44), ElementLook::Caption),
+        Element(el::kSelectDropDown, QRect(24, 96, 392, 28), ElementLook::DropDown),
+        Element(el::kRepeatTimes, QRect(24, 138, 24, 24), ElementLook::Check),
+        Element("Caption Repeat Times", QRect(52, 138, 364, 24), ElementLook::Caption),
+        Element(el::kRepeatAlways, QRect(24, 168, 24, 24), ElementLook::Check),
+        Element("Caption Repeat Always", QRect(52, 168, 364, 24), ElementLook::Caption),
+        Element(el::kRepeatBreak, QRect(24, 198, 24, 24), ElementLook::Check),
+        Element("Caption Repeat Break", QRect(52, 198, 364, 24), ElementLook::Caption),
+        Element(el::kOk, QRect(104, 248, 108, 30), ElementLook::Button),
+        Element(el::kCancel, QRect(228, 248, 108, 30), ElementLook::Button),
+    };
+    return skin;
+}
+
+} // namespace
+
+std::vector<SkinDef> MacroSkins()
+{
+    return {MacroManagerSkin(), SelectMacroSkin()};
+}
+
+std::vector<std::string> CutMacroCaptions(const std::vector<SkinDef>& skins)
+{
+    std::vector<std::string> cut;
+    for (const SkinDef& skin : skins) {
+        for (macro::SetupMode mode : {macro::SetupMode::MacroManager, macro::SetupMode::MacroSelect}) {
+            const std::string_view file =
+                mode == macro::SetupMode::MacroManager ? macro::kMacroManagerSkin : macro::kSelectMacroSkin;
+            if (skin.file != file) {
+                continue;
+            }
+            for (std::string& line : CutCaptionsIn(skin, macro::CaptionsOf(mode))) {
+                cut.push_back(std::move(line));
+            }
+        }
+    }
+    return cut;
+}
+
+} // namespace skingen
