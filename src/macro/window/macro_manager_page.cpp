@@ -192,7 +192,7 @@ void MacroManagerPage::ShowMacros()
 {
     names_->ShowNames(editor_.Store().Names());
     const QSignalBlocker quiet(names_);
-    names_->setCurrentRow(editor_.Selected());
+    names_->setCurrentRow(editor_.Selected(), QItemSelectionModel::ClearAndSelect);
 }
 
 void MacroManagerPage::ShowEvents(bool centreCurrent)
@@ -266,7 +266,7 @@ void MacroManagerPage::SelectMacro(int index)
     model_.Assign(editor_.RebuildEventList(form_.Services().texts).lines);
     {
         const QSignalBlocker quiet(names_);
-        names_->setCurrentRow(editor_.Selected());
+        names_->setCurrentRow(editor_.Selected(), QItemSelectionModel::ClearAndSelect);
     }
     nameEdit_->setText(QString::fromStdString(editor_.EditRecord().Name()));
     nameEdit_->setStyleSheet(kEditLook);

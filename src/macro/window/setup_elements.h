@@ -113,8 +113,9 @@ inline constexpr std::array<CaptionElement, 33> kMacroManagerCaptions = {{
     // The record button shows one of two texts; the skin must hold both.
     pages::Centred(element::kStartRecord, kRowStart),
     pages::Centred(element::kStartRecord, kRowStop),
-    pages::Centred(element::kItemUp, 154, pages::kSmallCaptionSize),
-    pages::Centred(element::kItemDown, 153, pages::kSmallCaptionSize),
+    // The language tables' "Up" and "Down" are the key's release and press: the move buttons show arrows.
+    {element::kItemUp, -1, pages::kSmallCaptionSize, pages::kWhite, "\u25B2", 0},
+    {element::kItemDown, -1, pages::kSmallCaptionSize, pages::kWhite, "\u25BC", 0},
     pages::Centred(element::kItemDelete, 147, pages::kSmallCaptionSize),
     pages::Centred(element::kItemDeleteAll, 192, pages::kSmallCaptionSize),
     pages::Centred(element::kInsertDelay, 144, pages::kSmallCaptionSize),
