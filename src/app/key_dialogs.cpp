@@ -4,6 +4,7 @@
 #include "device/key_assignment.h"
 #include "device/model/keyboard_model.h"
 #include "macro/window/macro_modes.h"
+#include "skin/skin_scroll_bar.h"
 
 #include <QMenu>
 
@@ -60,6 +61,7 @@ const device::AssignMenuItem* MenuItemOf(device::ItemDialog dialog)
 KeyDialogs::KeyDialogs(TForm1& window)
     : window_(window), form_(std::make_unique<macro::TFormSetup>(ServicesOf(window), &window))
 {
+    skin::SetScrollBarPicture(window.SkinsFolder() / "ScrollBar.bmp");
     macro::AddMacroModes(*form_);
     window.Dialogs().Register(device::DialogKind::KeyDialog, [this](const device::DialogRequest& request) {
         const int index = request.model < 0 ? window_.Models().CurrentIndex() : request.model;

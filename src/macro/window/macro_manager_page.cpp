@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "device/assign_menu.h"
 #include "skin/message_box.h"
+#include "skin/skin_scroll_bar.h"
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -160,6 +161,8 @@ bool MacroManagerPage::Open()
     Place(*nameEdit_, el::kNameEdit);
     Place(*repeatEdit_, el::kRepeatEdit);
     Place(*fixedDelayEdit_, el::kFixedDelayEdit);
+    skin::AttachSkinScrollBar(*names_);
+    skin::AttachSkinScrollBar(*events_);
     names_->SetBackground(form_.Background(names_->geometry()));
     events_->SetBackground(form_.Background(events_->geometry()));
     std::array<SkinnedList::Column, 4> columns{};
