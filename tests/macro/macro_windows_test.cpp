@@ -240,6 +240,42 @@ TEST_F(MacroWindowTest, TypingAnotherMacrosNameTurnsFuchsiaAndEnterSelectsIt)
     });
 }
 
+TEST_F(MacroWindowTest, EscapeTakesBackAnUnnamedNewMacro)
+{
+    Library({Macro("Alpha", {0x0004, 0x4004}), Macro("Beta", {0x0005, 0x4005})});
+    ButtonRecord record = Macro("Beta", {});
+    Run(SetupMode::MacroManager, record, [this] {
+        // A name in use makes the new macro an unnamed one.
+        Manager().NameEdit().setText("Alpha");
+        Click(el::kNew);
+        ASSERT_EQ(store.Count(), 3);
+        EXPECT_EQ(Manager().Editor().Selected(), 2);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Manager().NameEdit(), &escape);
+        EXPECT_EQ(store.Count(), 2);
+        EXPECT_EQ(Manager().Editor().Selected(), 1);
+        EXPECT_EQ(Manager().NameEdit().text(), "Beta");
+    });
+}
+
+TEST_F(MacroWindowTest, AReloadOfTheLibrarySelectsTheSameMacroAgain)
+{
+    Library({Macro("Alpha", {0x0004, 0x4004}), Macro("Beta", {0x0005, 0x4005})});
+    ButtonRecord record = Macro("Beta", {});
+    Run(SetupMode::MacroManager, record, [this] {
+        ASSERT_EQ(Manager().Editor().Selected(), 1);
+        // A key record from a keyboard brings a macro the library lacks, ahead of Beta in the file.
+        MacroStore other(store.File());
+        ASSERT_TRUE(other.LoadMacroStore(false));
+        ASSERT_TRUE(other.Remove(0));
+        ASSERT_TRUE(other.SaveMacroStore());
+        ButtonRecord keyRecord = Macro("Gamma", {0x0006, 0x4006});
+        store.AdoptNamedMacro(keyRecord);
+        EXPECT_EQ(Manager().Editor().Selected(), store.FindMacroByName("Beta"));
+        EXPECT_EQ(Manager().MacroList().count(), store.Count());
+    });
+}
+
 TEST_F(MacroWindowTest, CancelAndARefusedOkLeaveTheKeysRecord)
 {
     Library({Macro("Alpha", {0x0004, 0x4004})});

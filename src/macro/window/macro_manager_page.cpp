@@ -32,27 +32,30 @@ constexpr std::array<std::string_view, 3> kDelayModes = {el::kDelayOn, el::kDela
 constexpr std::array<std::string_view, 3> kPlaybackModes = {el::kLoopTimes, el::kLoopUntilPress, el::kLoopUntilRelease};
 const char* const kEditLook = "QLineEdit { background: rgb(30,30,30); color: white; border: none; }";
 
-// Escape in the delay editor gives the old value back; Enter or leaving it stores the typed one.
-class DelayKeys : public QObject
+// Escape and leaving an edit, as the in-place editors answer them.
+class EditKeys : public QObject
 {
 public:
-    explicit DelayKeys(MacroManagerPage& page, QObject* parent) : QObject(parent), page_(page) {}
+    EditKeys(QObject* parent, std::function<void()> escape, std::function<void()> focusOut)
+        : QObject(parent), escape_(std::move(escape)), focusOut_(std::move(focusOut))
+    {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            page_.FinishDelayEdit(false);
+            escape_();
             return true;
         }
-        if (event->type() == QEvent::FocusOut) {
-            page_.FinishDelayEdit(true);
+        if (event->type() == QEvent::FocusOut && focusOut_) {
+            focusOut_();
         }
         return false;
     }
 
 private:
-    MacroManagerPage& page_;
+    std::function<void()> escape_;
+    std::function<void()> focusOut_;
 };
 
 QLineEdit* NumberEdit(QWidget* parent)
@@ -101,7 +104,10 @@ MacroManagerPage::MacroManagerPage(TFormSetup& form)
     nameEdit_->setContextMenuPolicy(Qt::PreventContextMenu);
     nameEdit_->setStyleSheet(kEditLook);
     delayEdit_->hide();
-    delayEdit_->installEventFilter(new DelayKeys(*this, delayEdit_));
+    // Escape gives the delay its old value back; Enter or leaving the editor stores the typed one.
+    delayEdit_->installEventFilter(new EditKeys(
+        delayEdit_, [this] { FinishDelayEdit(false); }, [this] { FinishDelayEdit(true); }));
+    nameEdit_->installEventFilter(new EditKeys(nameEdit_, [this] { CancelTypedName(); }, {}));
     events_->setContextMenuPolicy(Qt::CustomContextMenu);
 
     QObject::connect(names_, &QListWidget::currentRowChanged, names_, [this](int row) {
@@ -176,6 +182,7 @@ bool MacroManagerPage::Open()
 
     MacroStore& store = editor_.Store();
     store.LoadMacroStore(true);
+    reloadListener_ = store.AddReloadListener([this] { LibraryReloaded(); });
     const std::string name = editor_.EditRecord().Name();
     const int index = name.empty() ? -1 : store.FindMacroByName(name);
     ShowMacros();
@@ -314,6 +321,7 @@ void MacroManagerPage::NewMacro()
     if (slot < 0) {
         return;
     }
+    previousSelection_ = editor_.Selected();
     ShowMacros();
     SelectMacro(slot);
     nameEdit_->setFocus();
@@ -630,8 +638,31 @@ bool MacroManagerPage::Confirm()
     return committed;
 }
 
+void MacroManagerPage::LibraryReloaded()
+{
+    const std::string name = editor_.EditRecord().Name();
+    ShowMacros();
+    SelectMacro(name.empty() ? -1 : editor_.Store().FindMacroByName(name));
+}
+
+void MacroManagerPage::CancelTypedName()
+{
+    MacroStore& store = editor_.Store();
+    const int selected = editor_.Selected();
+    const ButtonRecord* macro = store.Macro(selected);
+    if (macro != nullptr && !macro->HasName() && editor_.DeleteMacro(selected)) {
+        const int previous = previousSelection_ > selected ? previousSelection_ - 1 : previousSelection_;
+        ShowMacros();
+        SelectMacro(previous);
+        return;
+    }
+    nameEdit_->setText(QString::fromStdString(editor_.EditRecord().Name()));
+    NameTyped(nameEdit_->text());
+}
+
 void MacroManagerPage::Close()
 {
+    editor_.Store().RemoveReloadListener(reloadListener_);
     capture_->StopRecording();
     if (!confirmed_) {
         // Edits that were not saved leave the library as its file has it.

@@ -46,6 +46,8 @@ public:
     void SelectMacro(int index);
     void NewMacro();
     void ApplyTypedName();
+    // Escape in the name edit: an unnamed new macro goes again and the macro before it is selected.
+    void CancelTypedName();
     void StartRecording(int insertionPosition);
     void StopRecording();
     // The context menu's items for the current selection, in menu order, by text row.
@@ -69,6 +71,8 @@ private:
     void Notice(const std::string& message);
     void SetDelayMode(std::string_view element);
     void SetPlayback(std::string_view element);
+    // Another part of the program reloaded the library: the same macro is selected again by name.
+    void LibraryReloaded();
 
     TFormSetup& form_;
     MacroEditor editor_;
@@ -82,6 +86,8 @@ private:
     int delayLine_ = -1;
     KeyCapture* capture_;
     bool confirmed_ = false;
+    int previousSelection_ = -1;
+    int reloadListener_ = 0;
 };
 
 } // namespace macro
