@@ -47,6 +47,10 @@ TForm1::TForm1(StartOptions options)
     deviceServices_ = std::make_unique<WindowDeviceServices>(
         WindowDeviceServices::Parts{*this, *loop_, languages_, skinsFolder_, configFolder_, models_, services_,
                                     dialogs_, macroStore_, *keyRepeat_, options_.builtInFirmware});
+    edits_ = std::make_unique<EditDialogs>(*this);
+    if (options_.programStarts) {
+        deviceServices_->Switching().SetWatch(options_.programStarts(*loop_));
+    }
     dialogs_.onCountChange = [this](int count) { SetRecordMode(count > 0); };
     keyDialogs_ = std::make_unique<KeyDialogs>(*this);
     tray_.EnableMouse(false);

@@ -3,13 +3,13 @@
 #include "app/command_line.h"
 #include "app/desktop.h"
 #include "app/dialog_host.h"
+#include "app/edit_dialogs.h"
 #include "app/element_table.h"
 #include "app/header_controller.h"
 #include "app/key_dialogs.h"
 #include "app/light_sync_control.h"
 #include "app/model_registry.h"
 #include "app/page_tabs.h"
-#include "app/profile_exchange.h"
 #include "app/profile_files.h"
 #include "app/profile_selector.h"
 #include "app/progress_target.h"
@@ -20,10 +20,12 @@
 #include "core/language.h"
 #include "core/light_sync.h"
 #include "device/pages/model_pages.h"
+#include "device/profile_exchange.h"
 #include "macro/macro_store.h"
 #include "platform/event_loop.h"
 #include "platform/hid.h"
 #include "platform/key_repeat.h"
+#include "platform/program_starts.h"
 #include "platform/single_instance.h"
 #include "skin/image_control.h"
 #include "skin/skin.h"
@@ -71,6 +73,8 @@ struct StartOptions
     std::unique_ptr<platform::KeyRepeatService> keyRepeat;
     std::unique_ptr<Desktop> desktop;
     BuiltInFirmwareSource builtInFirmware;
+    // Optional: what tells the program-based profile switching of program starts; without it nothing switches.
+    std::function<std::unique_ptr<platform::ProgramStartWatch>(platform::EventLoop&)> programStarts;
 };
 
 // The main window: it owns the model table for the program's life, follows the keyboards, shows the
@@ -110,6 +114,9 @@ public:
     ProfileSelector& Profiles() { return profiles_; }
     PageTabs& Tabs() { return tabs_; }
     ProgressTarget& Progress() { return progress_; }
+    ProfileFiles& Files() { return profileFiles_; }
+    // Null when the start failed before they were made.
+    EditDialogs* Edits() { return edits_.get(); }
     WindowServices& Services() { return services_; }
     LightSyncControl& LightSync() { return lightSync_; }
     macro::MacroStore& Macros() { return macroStore_; }
@@ -132,7 +139,7 @@ public:
     // The profile manager on the exchange block: mode 0 fills it and opens the manager beside the area, a
     // positive mode takes the block back; the chosen profile, -1 when none.
     int ManageProfiles(int mode, const QRect& area);
-    ProfileExchange& Exchange() { return exchange_; }
+    device::ProfileExchange& Exchange() { return exchange_; }
     QMenu& DeviceMenu() { return *deviceMenu_; }
     QMenu& LanguageMenu() { return *languageMenu_; }
     // The chosen item of an element's popup menu, as a click on that item gives it.
@@ -235,12 +242,13 @@ private:
     ProfileFiles profileFiles_;
     PageTabs tabs_;
     ProgressTarget progress_;
+    std::unique_ptr<EditDialogs> edits_;
 
     skin::ImageControl* image1_ = nullptr;
     std::unique_ptr<skin::TSkin> mainSkin_;
     QMenu* deviceMenu_ = nullptr;
     QMenu* languageMenu_ = nullptr;
-    ProfileExchange exchange_;
+    device::ProfileExchange exchange_;
     std::string webAddress_;
     std::string fontFace_ = "Arial Unicode MS";
     std::uint8_t charset_ = 1;

@@ -220,8 +220,9 @@ int TForm1::ManageProfiles(int mode, const QRect& area)
         device::DialogRequest request =
             device::DialogRequest::For(device::DialogKind::ProfileManager, models_.CurrentIndex());
         request.anchor = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-        const int chosen = dialogs_.Open(request);
-        return chosen == device::kDialogNotOpened ? -1 : chosen;
+        if (dialogs_.Open(request) != 1) {
+            return -1;
+        }
     }
     const int chosen = exchange_.Commit(*current);
     profiles_.Refresh();

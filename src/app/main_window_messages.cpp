@@ -35,8 +35,17 @@ void TForm1::MessageHandler(std::uint32_t message, std::uintptr_t wParam, std::i
             RestartModelTimers();
         }
         break;
+    case kMsgSelectProfile:
+        if (const auto target = ProgramSwitching::Accept(wParam, lParam, Handle(), models_.Count())) {
+            profiles_.SelectOn(target->profile, target->model);
+            if (device::TClassDevice* model = models_.At(target->model)) {
+                model->Apply(false);
+            }
+            SendTimeSyncTo(target->model);
+        }
+        break;
     default:
-        // Profile switching and key actions are answered by the windows that bring them.
+        // Key actions are answered by the windows that bring them.
         break;
     }
 }

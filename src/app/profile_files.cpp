@@ -73,27 +73,28 @@ void ProfileFiles::Export(int profile)
     }
 }
 
-void ProfileFiles::Import(int profile)
+bool ProfileFiles::Import(int profile)
 {
     device::TClassDevice* current = parts_.models.Current();
     if (current == nullptr) {
-        return;
+        return false;
     }
     const auto path = Choose(false, *current, {});
     if (!path) {
-        return;
+        return false;
     }
     if (!IsForeign(*path)) {
         Tell(core::kTextImport, core::kTextOwnProfileFile);
-        return;
+        return false;
     }
     if (!current->TransferProfileFile(true, profile, *path)) {
         Tell(core::kTextImport, core::kTextImportFailed);
-        return;
+        return false;
     }
     AdoptMacros(*current, profile);
     parts_.selector.SelectOn(-1, -1);
     Tell(core::kTextImport, core::kTextImportReplaced, parts_.selector.Caption(profile));
+    return true;
 }
 
 void ProfileFiles::AdoptMacros(device::TClassDevice& model, int profile)

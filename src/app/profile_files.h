@@ -29,7 +29,8 @@ public:
     explicit ProfileFiles(Parts parts);
 
     void Export(int profile);
-    void Import(int profile);
+    // Whether the profile was replaced.
+    bool Import(int profile);
 
 private:
     std::optional<std::filesystem::path> Choose(bool save, const device::TClassDevice& model,

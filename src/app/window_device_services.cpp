@@ -30,7 +30,14 @@ private:
 
 } // namespace
 
-WindowDeviceServices::WindowDeviceServices(Parts parts) : parts_(std::move(parts)) {}
+WindowDeviceServices::WindowDeviceServices(Parts parts)
+    : parts_(std::move(parts)), switching_(
+                                    parts_.models,
+                                    [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+                                        parts_.window.Post(message, wParam, lParam);
+                                    },
+                                    [this] { return parts_.window.Handle(); })
+{}
 
 void WindowDeviceServices::SetFirmwareUpdate(bool running, const device::TClassDevice* target, bool ownsInterface)
 {
@@ -79,10 +86,7 @@ void WindowDeviceServices::AdoptReadBackMacro(device::ButtonRecord& record)
 
 void WindowDeviceServices::SetProgramSwitching(bool active, bool remember)
 {
-    // The switching itself comes with the profile manager; its remembered state is kept here.
-    if (remember) {
-        programSwitching_ = active;
-    }
+    switching_.Set(active, remember);
 }
 
 device::BuiltInFirmware WindowDeviceServices::BuiltInFirmwareFor(const device::FirmwareModel& model,

@@ -2,6 +2,7 @@
 
 #include "app/dialog_host.h"
 #include "app/model_registry.h"
+#include "app/program_switching.h"
 #include "app/window_services.h"
 #include "core/language.h"
 #include "device/device_clock.h"
@@ -25,7 +26,7 @@ using BuiltInFirmwareSource = std::function<device::BuiltInFirmware(
     const device::FirmwareModel& model, std::uint32_t minVersion, std::uint32_t maxVersion)>;
 
 // What the device layer takes from the application, given by the main window's parts. The services own
-// the firmware-update marks and the remembered program-switching state.
+// the firmware-update marks and the program-based profile switching.
 class WindowDeviceServices final : public device::DeviceServices
 {
 public:
@@ -64,7 +65,7 @@ public:
     bool HasHidController() const { return hid_ != nullptr; }
     // The marks of a running firmware update.
     void SetFirmwareUpdate(bool running, const device::TClassDevice* target, bool ownsInterface);
-    bool ProgramSwitchingActive() const { return programSwitching_; }
+    ProgramSwitching& Switching() { return switching_; }
 
     void PumpEvents(std::chrono::microseconds maxWait) override;
     bool IsTerminating() const override;
@@ -102,7 +103,7 @@ private:
     Parts parts_;
     device::SteadyDeviceClock clock_;
     platform::HidController* hid_ = nullptr;
-    bool programSwitching_ = false;
+    ProgramSwitching switching_;
     bool updateRunning_ = false;
     bool updateOwnsInterface_ = false;
     const device::TClassDevice* updateTarget_ = nullptr;

@@ -5,11 +5,13 @@
 #include "device/class_device.h"
 #include "platform/hid.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,13 @@ public:
         return 0;
     }
     bool SupportsLightSync() const override { return lightSync_; }
+    // Links a profile to a program, as loading the profile files does.
+    void LinkProgram(int profile, std::u16string_view path)
+    {
+        device::PathField& field = programPaths.at(static_cast<std::size_t>(profile));
+        field.fill(u'\0');
+        std::copy_n(path.begin(), std::min(path.size(), field.size() - 1), field.begin());
+    }
     std::uint8_t CommandReportId() const override { return 8; }
     void DeleteSettingsFiles() override
     {

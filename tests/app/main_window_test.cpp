@@ -10,17 +10,21 @@
 #include "core/bytes.h"
 #include "core/file_io.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "device/firmware_image.h"
 #include "device/model/keyboard_model.h"
 #include "device/model/model_factories.h"
 #include "device/model_table.h"
 #include "device/protocol.h"
+#include "dialogs/profile_manager.h"
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
 #include "emulator/synthetic_firmware.h"
 #include "platform/qt/qt_event_loop.h"
 
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <array>
@@ -143,6 +147,13 @@ protected:
             std::error_code error;
             fs::create_directory_symlink(fs::path(FW_BINARY_DIR) / "skins" / model, folder_ / "skins" / model, error);
         }
+        // So do the edit dialogs.
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fs::path(FW_BINARY_DIR) / "skins", error)) {
+            if (entry.path().filename().string().rfind("skin_profile_manager", 0) == 0) {
+                fs::create_symlink(entry.path(), folder_ / "skins" / entry.path().filename(), error);
+            }
+        }
     }
     void TearDown() override
     {
@@ -186,6 +197,7 @@ protected:
         options.desktop = std::make_unique<RecordingDesktop>(desktop_);
         options.builtInFirmware =
             app::MakeBuiltInFirmwareSource(app::ParseCommandLine(options.arguments).simulate, folder_);
+        options.programStarts = programStarts_;
         window_ = std::make_unique<TForm1>(std::move(options));
         window_->FinishStartup();
     }
@@ -217,6 +229,7 @@ protected:
     }
 
     fs::path folder_;
+    std::function<std::unique_ptr<platform::ProgramStartWatch>(platform::EventLoop&)> programStarts_;
     bool realModels_ = false;
     bool instanceListens_ = true;
     std::unique_ptr<TForm1> window_;
@@ -562,6 +575,8 @@ TEST_F(MainWindowTest, ElementsOpenTheirWindowsThroughTheDialogHost)
             return result;
         };
     };
+    // The program's own profile manager steps aside for the recording opener.
+    window_->Dialogs().Register(device::DialogKind::ProfileManager, nullptr);
     window_->MainSkin()->FireButton("Profile Management");
     window_->MainSkin()->FireButton("Update Tool");
     EXPECT_TRUE(opened.empty()) << "nothing registered: nothing opens";
@@ -571,7 +586,7 @@ TEST_F(MainWindowTest, ElementsOpenTheirWindowsThroughTheDialogHost)
     window_->Dialogs().Register(device::DialogKind::LightSyncEditor, opener(0));
     window_->MainSkin()->FireButton("Profile Management");
     EXPECT_EQ(countWhileOpen, 1);
-    EXPECT_EQ(core::ReadU32(window_->Exchange().bytes, app::ProfileExchange::kChosenOffset), 1u)
+    EXPECT_EQ(core::ReadU32(window_->Exchange().bytes, device::ProfileExchange::kChosenOffset), 1u)
         << "the manager opens on the filled exchange block";
     window_->MainSkin()->FireButton("Update Tool");
     window_->MainSkin()->FireButton("Light Sync");
@@ -714,4 +729,105 @@ TEST_F(MainWindowTest, TheKeyboardPicturePreviewSleepsWhileTheWindowIsHidden)
     Settle();
     EXPECT_TRUE(model->Preview().Ticking());
     model->SetView(nullptr);
+}
+
+// A program start that a profile links switches that model's profile through a posted message, which is
+// taken only with the window's handle and indices in range.
+TEST_F(MainWindowTest, AStartingLinkedProgramSwitchesItsModel)
+{
+    struct ManualWatch final : platform::ProgramStartWatch
+    {
+        void SetHandler(Handler h) override { handler = std::move(h); }
+        void SetWatching(bool on) override { watching = on; }
+        bool IsWatching() const override { return watching; }
+        const char* Describe() const override { return "manual"; }
+        Handler handler;
+        bool watching = false;
+    };
+    ManualWatch* watch = nullptr;
+    programStarts_ = [&](platform::EventLoop&) {
+        auto made = std::make_unique<ManualWatch>();
+        watch = made.get();
+        return made;
+    };
+    Start({"Demo"});
+    Settle();
+    ASSERT_NE(watch, nullptr);
+    ASSERT_TRUE(window_->SelectModel(1, false));
+    auto& model = static_cast<FakeModel&>(*window_->Models().At(1));
+    model.LinkProgram(2, u"/opt/Games/Racer");
+    window_->DeviceServices().SetProgramSwitching(false, false);
+    window_->DeviceServices().SetProgramSwitching(true, false);
+    ASSERT_TRUE(watch->IsWatching());
+    watch->handler("/opt/games/RACER");
+    EXPECT_EQ(model.CurrentProfile(), 0) << "the switch is posted, not made at once";
+    Settle();
+    EXPECT_EQ(model.CurrentProfile(), 2);
+    EXPECT_EQ(Element("Profile Select").Caption(), "PROFILE3");
+
+    const std::intptr_t handle = window_->DeviceServices().MainWindowHandle();
+    for (const auto& [wParam, lParam] :
+         {std::pair<std::uintptr_t, std::intptr_t>{0x0100, handle + 1}, {0x0105, handle}, {0x0200, handle}}) {
+        window_->MessageHandler(app::kMsgSelectProfile, wParam, lParam);
+        EXPECT_EQ(model.CurrentProfile(), 2) << std::hex << wParam;
+    }
+    window_->MessageHandler(app::kMsgSelectProfile, 0x0104, handle);
+    EXPECT_EQ(model.CurrentProfile(), 4);
+}
+
+// The profile manager opened from its element: what is confirmed reaches the keyboard's profiles and the
+// selector; switching rests while it is open; "Cancel" after "Profile Apply" keeps what was applied.
+TEST_F(MainWindowTest, TheProfileManagerEditsTheCurrentModelsProfiles)
+{
+    realModels_ = true;
+    Start({});
+    Plug(device::ModelKind::Vq47);
+    ASSERT_TRUE(window_->SelectModel(1, false));
+    device::TClassDevice& model = *window_->Models().At(1);
+    window_->DeviceServices().SetProgramSwitching(true, true);
+    // The steps run once the dialog shows (opening it switches the keyboards' record mode, which waits).
+    const auto run = [&](const std::function<void(dialogs::ProfileManager&)>& steps) {
+        dialogs::ProfileManager& manager = window_->Edits()->ProfileManager();
+        std::function<void()> step = [&] {
+            if (!manager.isVisible()) {
+                QTimer::singleShot(10, &manager, step);
+                return;
+            }
+            EXPECT_FALSE(window_->DeviceServices().Switching().IsActive()) << "switching rests while it is open";
+            EXPECT_EQ(window_->Dialogs().Count(), 1);
+            steps(manager);
+        };
+        QTimer::singleShot(0, &manager, step);
+        window_->MainSkin()->FireButton("Profile Management");
+        EXPECT_FALSE(manager.isVisible());
+    };
+    run([](dialogs::ProfileManager& manager) {
+        manager.Skin()->FireButton("Profile3");
+        manager.NameEdit().setText("Racing");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&manager.NameEdit(), &enter);
+        manager.PathEdit().setText("/opt/Racer/run");
+        QCoreApplication::sendEvent(&manager.PathEdit(), &enter);
+        manager.Skin()->FireButton("Ok");
+    });
+    EXPECT_TRUE(window_->DeviceServices().Switching().IsActive());
+    EXPECT_EQ(model.CurrentProfile(), 2);
+    EXPECT_EQ(Element("Profile Select").Caption(), "PROFILE3");
+    core::MutableBytes path;
+    const std::span<std::uint8_t> record = model.ProfileRecord(2, &path);
+    EXPECT_EQ(core::ReadUtf16Field(record, 0, 20), u"Racing");
+    EXPECT_EQ(core::ReadUtf16Field(path, 0, 520), u"/opt/Racer/run");
+
+    run([](dialogs::ProfileManager& manager) {
+        manager.Skin()->FireButton("Profile1");
+        manager.NameEdit().setText("Applied");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&manager.NameEdit(), &enter);
+        manager.Skin()->FireButton("Profile Apply");
+        manager.NameEdit().setText("Dropped");
+        QCoreApplication::sendEvent(&manager.NameEdit(), &enter);
+        manager.Skin()->FireButton("Cancel");
+    });
+    EXPECT_EQ(model.CurrentProfile(), 0);
+    EXPECT_EQ(core::ReadUtf16Field(model.ProfileRecord(0, nullptr), 0, 20), u"Applied");
 }

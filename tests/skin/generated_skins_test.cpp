@@ -72,6 +72,11 @@ const WindowSkin kWindowSkins[] = {
       "Exit"}},
     {"skin_select_macro.ini",
      {"Macro Select", "Repeat Times", "Repeat Always", "Repeat Break", "Caption Macro Select", "Ok", "Cancel", "Exit"}},
+    {"skin_profile_manager.ini",
+     {"Caption Title", "Caption Profile List", "Caption Profile Item", "Caption Profile Name",
+      "Caption Hint Profile Name", "Caption Profile Path", "Profile1", "Profile5", "Profile1_1", "Profile5_1",
+      "Profile name", "Gaming path to executeable", "browser", "Profile Apply", "Import", "Export", "Ok", "Cancel",
+      "Exit"}},
 };
 
 class GeneratedSkins : public testing::Test

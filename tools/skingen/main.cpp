@@ -2,6 +2,7 @@
 // slider thumbs and the scroll bar picture, all into the folder given on the command line; with a second
 // folder, also the program's icon in the hicolor sizes.
 #include "app_icon.h"
+#include "dialog_skins.h"
 #include "macro_skins.h"
 #include "main_skin.h"
 #include "page_skins.h"
@@ -118,6 +119,9 @@ int main(int argc, char** argv)
     std::vector<std::string> cut = skingen::CutPageCaptions(skins);
     for (std::string& caption : skingen::CutMacroCaptions(skins)) {
         cut.push_back(std::move(caption));
+    }
+    for (std::string& each : skingen::CutDialogCaptions(skins)) {
+        cut.push_back(std::move(each));
     }
     for (const std::string& caption : cut) {
         std::fprintf(stderr, "skingen: caption cut: %s\n", caption.c_str());

@@ -267,6 +267,33 @@ std::vector<std::string> CutPageCaptions(const std::vector<SkinDef>& skins)
     return cut;
 }
 
+std::vector<std::string> CutCaption(const std::string& skinFile, const ElementDef& element,
+                                    const pages::CaptionElement& caption, const CaptionTexts& texts)
+{
+    std::vector<std::string> cut;
+    const QRect text = element.textArea.value_or(element.rect);
+    const skin::Rect area = skin::AlignedArea(
+        {text.left(), text.top(), text.left() + text.width(), text.top() + text.height()}, caption.alignment);
+    for (int id = 0; id < core::kLanguageCount; ++id) {
+        const core::LanguageTable* table = core::BuiltInTable(static_cast<core::LanguageId>(id));
+        if (table == nullptr) {
+            continue;
+        }
+        for (const std::string& shown : texts(*table)) {
+            for (std::string_view face : kMeasuredFaces) {
+                const QFont font = skin::CaptionFont(QString::fromUtf8(face.data(), face.size()), {caption.size, 0, 0});
+                const QSize size =
+                    skin::MeasureCaption(font, QString::fromStdString(shown), area.Width(), caption.multiLine);
+                if (size.width() > area.Width() || (caption.multiLine && size.height() > area.Height())) {
+                    cut.push_back(skinFile + ": " + element.name + " (" + table->Row(1) + ", " + std::string(face) +
+                                  "): " + shown);
+                }
+            }
+        }
+    }
+    return cut;
+}
+
 std::vector<std::string> CutCaptionsIn(const SkinDef& skin, std::span<const pages::CaptionElement> captions)
 {
     std::vector<std::string> cut;
@@ -275,26 +302,9 @@ std::vector<std::string> CutCaptionsIn(const SkinDef& skin, std::span<const page
             if (caption.name != element.name) {
                 continue;
             }
-            const QRect text = element.textArea.value_or(element.rect);
-            const skin::Rect area = skin::AlignedArea(
-                {text.left(), text.top(), text.left() + text.width(), text.top() + text.height()}, caption.alignment);
-            for (int id = 0; id < core::kLanguageCount; ++id) {
-                const core::LanguageTable* table = core::BuiltInTable(static_cast<core::LanguageId>(id));
-                if (table == nullptr) {
-                    continue;
-                }
-                for (const std::string& shown : TextsOf(caption, *table)) {
-                    for (std::string_view face : kMeasuredFaces) {
-                        const QFont font =
-                            skin::CaptionFont(QString::fromUtf8(face.data(), face.size()), {caption.size, 0, 0});
-                        const QSize size =
-                            skin::MeasureCaption(font, QString::fromStdString(shown), area.Width(), caption.multiLine);
-                        if (size.width() > area.Width() || (caption.multiLine && size.height() > area.Height())) {
-                            cut.push_back(skin.file + ": " + element.name + " (" + table->Row(1) + ", " +
-                                          std::string(face) + "): " + shown);
-                        }
-                    }
-                }
+            const auto texts = [&caption](const core::LanguageTable& table) { return TextsOf(caption, table); };
+            for (std::string& line : CutCaption(skin.file, element, caption, texts)) {
+                cut.push_back(std::move(line));
             }
         }
     }

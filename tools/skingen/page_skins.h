@@ -2,8 +2,10 @@
 
 #include "skin_layout.h"
 
+#include "core/language.h"
 #include "device/pages/page_elements.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,5 +21,10 @@ std::vector<SkinDef> ModelPageSkins();
 std::vector<std::string> CutPageCaptions(const std::vector<SkinDef>& skins);
 // The same for one skin and the caption table of its window.
 std::vector<std::string> CutCaptionsIn(const SkinDef& skin, std::span<const pages::CaptionElement> captions);
+// The texts a caption may show in one language.
+using CaptionTexts = std::function<std::vector<std::string>(const core::LanguageTable& table)>;
+// Where one element's caption would be cut, in every language and measured face.
+std::vector<std::string> CutCaption(const std::string& skinFile, const ElementDef& element,
+                                    const pages::CaptionElement& caption, const CaptionTexts& texts);
 
 } // namespace skingen

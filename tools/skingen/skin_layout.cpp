@@ -1,5 +1,6 @@
 #include "skin_layout.h"
 
+#include "dialog_skins.h"
 #include "macro_skins.h"
 #include "main_skin.h"
 #include "page_skins.h"
@@ -49,6 +50,9 @@ std::vector<SkinDef> AllSkins()
     }
     for (SkinDef& window : MacroSkins()) {
         skins.push_back(std::move(window));
+    }
+    for (SkinDef& dialog : DialogSkins()) {
+        skins.push_back(std::move(dialog));
     }
     return skins;
 }

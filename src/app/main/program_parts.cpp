@@ -9,6 +9,7 @@
 #include "emulator/software_keyboard.h"
 #include "emulator/synthetic_firmware.h"
 #include "platform/linux/hidraw_controller.h"
+#include "platform/linux/program_start_watch.h"
 #include "platform/linux/udev_hidraw_system.h"
 #include "platform/linux/xkb_key_repeat.h"
 #include "platform/qt/local_socket_instance.h"
@@ -73,6 +74,7 @@ StartOptions MakeProgramOptions(std::vector<std::string> arguments)
     options.keyRepeat = platform::CreateKeyRepeatService();
     options.desktop = std::make_unique<QtDesktop>(*options.eventLoop);
     options.builtInFirmware = MakeBuiltInFirmwareSource(simulate, options.programFolder);
+    options.programStarts = [](platform::EventLoop& loop) { return platform::CreateProgramStartWatch(loop); };
     return options;
 }
 

@@ -1,0 +1,203 @@
+#include "platform/linux/x11_program_watch.h"
+
+#include "platform/linux/proc_program_watch.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
+#include <algorithm>
+#include <optional>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// A window that closes while its properties are read answers with an X error; Xlib's default handler
+// would end the program for it.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The 32-bit items of a window's property of the given type, at most maxItems; none when the window has no
+// such property (or is gone).
+std::optional<std::vector<unsigned long>> Items(Display* display, Window window, Atom property, Atom wanted,
+                                                long maxItems)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::vector<unsigned long>> items;
+    if (XGetWindowProperty(display, window, property, 0, maxItems, False, wanted, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        type == wanted && format == 32) {
+        // Format 32 comes as an array of long, whatever the platform's long is.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.emplace(values, values + (data != nullptr ? count : 0));
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return items;
+}
+
+std::optional<unsigned long> FirstItem(Display* display, Window window, Atom property, Atom wanted)
+{
+    const std::optional<std::vector<unsigned long>> items = Items(display, window, property, wanted, 1);
+    return items && items->size() == 1 ? std::optional<unsigned long>(items->front()) : std::nullopt;
+}
+
+// An EWMH window manager runs: the root names its check window, and that window names itself. A window
+// manager that died leaves the root's properties behind, but not its window.
+bool WindowManagerRuns(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const std::optional<unsigned long> window = FirstItem(display, DefaultRootWindow(display), check, XA_WINDOW);
+    return window && FirstItem(display, *window, check, XA_WINDOW) == window;
+}
+
+} // namespace
+
+struct X11ProgramWatch::Connection
+{
+    Display* display = nullptr;
+    Window root = 0;
+    Atom clientList = 0;
+    Atom windowPid = 0;
+    bool hasXRes = false;
+};
+
+std::unique_ptr<X11ProgramWatch> X11ProgramWatch::Open(EventLoop& loop, const char* displayName)
+{
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr) {
+        return nullptr;
+    }
+    XSetErrorHandler(IgnoreXError);
+    auto connection = std::make_unique<Connection>();
+    connection->display = display;
+    connection->root = DefaultRootWindow(display);
+    connection->clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    connection->windowPid = XInternAtom(display, "_NET_WM_PID", False);
+    int eventBase = 0;
+    int errorBase = 0;
+    connection->hasXRes = XResQueryExtension(display, &eventBase, &errorBase) != 0;
+    std::unique_ptr<X11ProgramWatch> watch(new X11ProgramWatch(loop, std::move(connection)));
+    std::vector<unsigned long> windows;
+    if (!WindowManagerRuns(display) || !watch->ReadClientList(windows)) {
+        return nullptr;
+    }
+    return watch;
+}
+
+X11ProgramWatch::X11ProgramWatch(EventLoop& loop, std::unique_ptr<Connection> connection)
+    : loop_(loop), connection_(std::move(connection))
+{}
+
+X11ProgramWatch::~X11ProgramWatch()
+{
+    watch_.reset();
+    XCloseDisplay(connection_->display);
+}
+
+void X11ProgramWatch::SetWatching(bool on)
+{
+    if (on == IsWatching()) {
+        return;
+    }
+    Display* display = connection_->display;
+    if (!on) {
+        watch_.reset();
+        XSelectInput(display, connection_->root, NoEventMask);
+        XFlush(display);
+        known_.clear();
+        listLost_ = false;
+        return;
+    }
+    XSelectInput(display, connection_->root, PropertyChangeMask);
+    listLost_ = !ReadClientList(known_);
+    watch_ = loop_.WatchReadable(ConnectionNumber(display), [this] { ReadEvents(); });
+    // Events that came in while the list was read sit in Xlib's queue, where the descriptor does not show them.
+    ReadEvents();
+}
+
+bool X11ProgramWatch::ReadClientList(std::vector<unsigned long>& windows) const
+{
+    // At most 64 K windows: more than any desktop holds.
+    std::optional<std::vector<unsigned long>> listed =
+        Items(connection_->display, connection_->root, connection_->clientList, XA_WINDOW, 65536);
+    windows = listed ? std::move(*listed) : std::vector<unsigned long>();
+    std::sort(windows.begin(), windows.end());
+    return listed.has_value();
+}
+
+int X11ProgramWatch::ProcessOf(unsigned long window) const
+{
+    Display* display = connection_->display;
+    int pid = static_cast<int>(FirstItem(display, window, connection_->windowPid, XA_CARDINAL).value_or(0));
+    if (pid > 0 || !connection_->hasXRes) {
+        return pid;
+    }
+    XResClientIdSpec spec = {window, XRES_CLIENT_ID_PID_MASK};
+    long idCount = 0;
+    XResClientIdValue* ids = nullptr;
+    if (XResQueryClientIds(display, 1, &spec, &idCount, &ids) == Success) {
+        for (long i = 0; i < idCount && pid <= 0; ++i) {
+            if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) {
+                pid = static_cast<int>(XResGetClientPid(&ids[i]));
+            }
+        }
+        XResClientIdsDestroy(idCount, ids);
+    }
+    return pid;
+}
+
+void X11ProgramWatch::ReadEvents()
+{
+    Display* display = connection_->display;
+    bool listChanged = false;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == PropertyNotify && event.xproperty.window == connection_->root &&
+            event.xproperty.atom == connection_->clientList) {
+            listChanged = true;
+        }
+    }
+    if (!listChanged) {
+        return;
+    }
+    std::vector<unsigned long> windows;
+    if (!ReadClientList(windows)) {
+        listLost_ = true;
+        return;
+    }
+    // A window manager that (re)starts lists every window there is: none of them is new.
+    if (listLost_) {
+        listLost_ = false;
+        known_ = std::move(windows);
+        return;
+    }
+    std::vector<unsigned long> added;
+    std::set_difference(windows.begin(), windows.end(), known_.begin(), known_.end(), std::back_inserter(added));
+    known_ = std::move(windows);
+    const int ownPid = static_cast<int>(::getpid());
+    for (const unsigned long window : added) {
+        const int pid = ProcessOf(window);
+        if (pid <= 0 || pid == ownPid) {
+            continue;
+        }
+        if (std::optional<std::string> path = ProcessExecutable("/proc", pid)) {
+            // The handler may switch the watch off.
+            if (!handler_ || !IsWatching()) {
+                return;
+            }
+            handler_(*path);
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,74 @@
+#include "tests/support/poll.h"
+#include "tests/support/spawned_program.h"
+#include "tests/support/temp_folder.h"
+
+#include "platform/event_loop.h"
+#include "platform/linux/x11_program_watch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// Xlib's macros (None, Bool) come after the test framework's headers, which use those names.
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::X11ProgramWatch;
+
+// Under the test run's X server with openbox: a windowed program started at a mixed-case path is told by its
+// path; a window of the watching program itself is not.
+TEST(X11ProgramWatchTest, NewClientWindowsAreToldByTheirProgramsPath)
+{
+    if (std::getenv("DISPLAY") == nullptr || ::access("/usr/bin/openbox", X_OK) != 0 ||
+        ::access("/usr/bin/xmessage", X_OK) != 0) {
+        GTEST_SKIP() << "needs an X display with openbox and xmessage";
+    }
+    platform::QueueEventLoop loop;
+    fwtest::SpawnedProgram windowManager("openbox", {});
+    ASSERT_TRUE(windowManager.Started());
+    std::unique_ptr<X11ProgramWatch> watch;
+    ASSERT_TRUE(fwtest::PollUntil([&] { return (watch = X11ProgramWatch::Open(loop)) != nullptr; }, 10s))
+        << "no client list from the window manager";
+    std::vector<std::string> started;
+    watch->SetHandler([&](const std::string& path) { started.push_back(path); });
+    watch->SetWatching(true);
+
+    Display* own = XOpenDisplay(nullptr);
+    ASSERT_NE(own, nullptr);
+    const Window window = XCreateSimpleWindow(own, DefaultRootWindow(own), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(own, window);
+    XSync(own, False);
+
+    fwtest::TempFolder folder;
+    fs::create_directories(folder / "Tools");
+    const fs::path program = folder / "Tools" / "XMessage";
+    fs::copy_file("/usr/bin/xmessage", program);
+    fs::permissions(program, fs::perms::owner_all);
+    fwtest::SpawnedProgram message(program.string(), {"switch"});
+    ASSERT_TRUE(message.Started());
+    const auto heard = [&](const fs::path& path) {
+        return std::find(started.begin(), started.end(), path.string()) != started.end();
+    };
+    EXPECT_TRUE(fwtest::PollUntil(
+        [&] {
+            loop.ProcessEvents(10ms);
+            return heard(fs::canonical(program));
+        },
+        10s, 0ms));
+    EXPECT_FALSE(heard(fs::read_symlink("/proc/self/exe"))) << "the program's own window";
+    XDestroyWindow(own, window);
+    XCloseDisplay(own);
+
+    watch->SetWatching(false);
+    EXPECT_FALSE(watch->IsWatching());
+}
+
+} // namespace
