@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "skin/message_box.h"
 #include "skin/skin_desktop.h"
+#include "skin/skinned_menu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -72,8 +73,10 @@ TForm1::TForm1(StartOptions options)
     image1_ = new skin::ImageControl(this);
     image1_->move(0, 0);
 
-    deviceMenu_ = new QMenu(this);
-    languageMenu_ = new QMenu(this);
+    skin::SetupSkinnedMenus(skin::MenuLook());
+    skin::SetMenuTrackingCallback([this](bool open) { popupShowing_ = open; });
+    deviceMenu_ = new skin::TSkinMenu(this);
+    languageMenu_ = new skin::TSkinMenu(this);
     BuildLanguageMenu();
     AddElementHandlers();
     // The icons lie in the program folder; a build tree or an installation keeps them with the skins.

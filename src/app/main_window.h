@@ -29,6 +29,7 @@
 #include "platform/single_instance.h"
 #include "skin/image_control.h"
 #include "skin/skin.h"
+#include "skin/skinned_menu.h"
 
 #include <QMenu>
 #include <QRect>
@@ -46,10 +47,6 @@
 #include <vector>
 
 namespace app {
-
-// Where an element's popup menu opens: under its hit area at (left + 1, bottom), or beside it at
-// (right + 1, top), in the coordinates of the skin's image control.
-QPoint PopupAnchor(const skin::Rect& hitArea, bool beside);
 
 // Everything the main window takes from outside, as interfaces. The program builds them beside main()
 // (src/app/main/program_parts.*); tests hand in fakes and software keyboards. Every part must be given.
@@ -140,12 +137,12 @@ public:
     // positive mode takes the block back; the chosen profile, -1 when none.
     int ManageProfiles(int mode, const QRect& area);
     device::ProfileExchange& Exchange() { return exchange_; }
-    QMenu& DeviceMenu() { return *deviceMenu_; }
-    QMenu& LanguageMenu() { return *languageMenu_; }
+    skin::TSkinMenu& DeviceMenu() { return *deviceMenu_; }
+    skin::TSkinMenu& LanguageMenu() { return *languageMenu_; }
     // The chosen item of an element's popup menu, as a click on that item gives it.
     void ChooseMenuItem(QMenu& menu, int value);
     using ChoiceHandler = std::function<void(QAction& item, int value)>;
-    void ShowElementPopup(QMenu& menu, skin::TSkin& skin, std::string_view element, bool beside,
+    void ShowElementPopup(skin::TSkinMenu& menu, skin::TSkin& skin, std::string_view element, bool beside,
                           const ChoiceHandler& choice);
     bool PlaceOverElement(skin::TSkin* skin, std::string_view name, QWidget& control, bool focus,
                           std::optional<core::Colour> textColour, std::optional<core::Colour> backColour);
@@ -246,8 +243,8 @@ private:
 
     skin::ImageControl* image1_ = nullptr;
     std::unique_ptr<skin::TSkin> mainSkin_;
-    QMenu* deviceMenu_ = nullptr;
-    QMenu* languageMenu_ = nullptr;
+    skin::TSkinMenu* deviceMenu_ = nullptr;
+    skin::TSkinMenu* languageMenu_ = nullptr;
     device::ProfileExchange exchange_;
     std::string webAddress_;
     std::string fontFace_ = "Arial Unicode MS";

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "core/text_rows.h"
+#include "skin/skinned_menu.h"
 
 #include <QFontDatabase>
 
@@ -75,6 +76,7 @@ void TForm1::ApplyFonts()
         return;
     }
     fontFace_ = face;
+    skin::SetMenuFontFace(QString::fromStdString(face));
     charset_ = charsets_[index];
     QFont windowFont = font();
     if (windowFont.family() != QString::fromStdString(face)) {

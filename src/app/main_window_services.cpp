@@ -5,19 +5,6 @@
 
 namespace app {
 
-namespace {
-
-// Menu items are at least as wide as their element less this, and this high.
-constexpr int kMenuItemInset = 19;
-constexpr int kMenuItemHeight = 19;
-
-} // namespace
-
-QPoint PopupAnchor(const skin::Rect& hitArea, bool beside)
-{
-    return beside ? QPoint(hitArea.right + 1, hitArea.top) : QPoint(hitArea.left + 1, hitArea.bottom);
-}
-
 bool TForm1::PlaceOverElement(skin::TSkin* skin, std::string_view name, QWidget& control, bool focus,
                               std::optional<core::Colour> textColour, std::optional<core::Colour> backColour)
 {
@@ -62,11 +49,10 @@ bool TForm1::PlaceOverElementWithSkinBackground(skin::TSkin* skin, std::string_v
     return PlaceOverElement(skin, name, control, focus, std::nullopt, back);
 }
 
-void TForm1::ShowElementPopup(QMenu& menu, skin::TSkin& skin, std::string_view element, bool beside,
+void TForm1::ShowElementPopup(skin::TSkinMenu& menu, skin::TSkin& skin, std::string_view element, bool beside,
                               const ChoiceHandler& choice)
 {
-    const skin::TSkinButton* anchor = skin.FindButton(element);
-    if (anchor == nullptr) {
+    if (skin.FindButton(element) == nullptr) {
         return;
     }
     menuChoices_[&menu] = choice;
@@ -77,15 +63,8 @@ void TForm1::ShowElementPopup(QMenu& menu, skin::TSkin& skin, std::string_view e
                 found->second(*item, item->data().toInt());
             }
         });
-        QObject::connect(&menu, &QMenu::aboutToHide, this, [this] { popupShowing_ = false; });
     }
-    const skin::Rect& hit = anchor->Main().rect;
-    menu.setMinimumWidth(std::max(0, hit.Width() - kMenuItemInset));
-    menu.setStyleSheet(QString("QMenu::item { min-height: %1px; }").arg(kMenuItemHeight));
-    skin.ResetMouse();
-    popupShowing_ = true;
-    const QWidget* image = skin.Image() != nullptr ? static_cast<QWidget*>(skin.Image()) : skin.Owner();
-    menu.popup(image != nullptr ? image->mapToGlobal(PopupAnchor(hit, beside)) : PopupAnchor(hit, beside));
+    menu.PopupAtElement(skin, element, beside);
 }
 
 } // namespace app

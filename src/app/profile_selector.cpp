@@ -7,13 +7,8 @@
 
 namespace app {
 
-QString MenuCaption(const std::string& text)
-{
-    return QString::fromStdString(text).replace("&", "&&");
-}
-
 ProfileSelector::ProfileSelector(QWidget& window, const ModelRegistry& models, TextLookup text)
-    : models_(models), text_(std::move(text)), menu_(new QMenu(&window))
+    : models_(models), text_(std::move(text)), menu_(new skin::TSkinMenu(&window))
 {}
 
 void ProfileSelector::Bind(skin::TSkin* skin)
@@ -26,7 +21,7 @@ void ProfileSelector::Fill()
 {
     menu_->clear();
     for (int p = 0; p < device::kProfileCount; ++p) {
-        QAction* item = menu_->addAction(MenuCaption(Caption(p)));
+        QAction* item = menu_->addAction(skin::MenuCaption(Caption(p)));
         item->setData(p);
     }
 }
@@ -41,7 +36,7 @@ void ProfileSelector::Refresh()
     const device::TClassDevice* current = models_.Current();
     const int currentProfile = current != nullptr ? current->CurrentProfile() : 0;
     for (int p = 0; p < device::kProfileCount; ++p) {
-        WindowServices::SetMenuItem(*menu_, p, MenuCaption(Caption(p)).toStdString(), p == currentProfile);
+        WindowServices::SetMenuItem(*menu_, p, skin::MenuCaption(Caption(p)).toStdString(), p == currentProfile);
     }
     if (skin_ != nullptr) {
         skin_->SetCaption("Profile Select", Caption(currentProfile));

@@ -2,8 +2,8 @@
 
 #include "app/model_registry.h"
 #include "skin/skin.h"
+#include "skin/skinned_menu.h"
 
-#include <QMenu>
 #include <QWidget>
 
 #include <functional>
@@ -19,7 +19,7 @@ public:
 
     ProfileSelector(QWidget& window, const ModelRegistry& models, TextLookup text);
 
-    QMenu& Menu() { return *menu_; }
+    skin::TSkinMenu& Menu() { return *menu_; }
     // Null: no skin.
     void Bind(skin::TSkin* skin);
     // One item per profile.
@@ -34,11 +34,8 @@ public:
 private:
     const ModelRegistry& models_;
     TextLookup text_;
-    QMenu* menu_;
+    skin::TSkinMenu* menu_;
     skin::TSkin* skin_ = nullptr;
 };
-
-// A menu caption shows every "&" as it is.
-QString MenuCaption(const std::string& text);
 
 } // namespace app

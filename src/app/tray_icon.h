@@ -1,8 +1,9 @@
 #pragma once
 
+#include "skin/skinned_menu.h"
+
 #include <QAction>
 #include <QIcon>
-#include <QMenu>
 #include <QSystemTrayIcon>
 
 #include <filesystem>
@@ -64,7 +65,7 @@ public:
 
 private:
     QSystemTrayIcon tray_;
-    QMenu menu_;
+    skin::TSkinMenu menu_;
     QAction* config_ = nullptr;
     QAction* checkUpdateSeparator_ = nullptr; // the one above "Check Update"
     QAction* checkUpdate_ = nullptr;

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "device/pages/page_host.h"
-
-#include <QMenu>
+#include "skin/skinned_menu.h"
 
 #include <functional>
 
@@ -34,7 +33,7 @@ public:
 private:
     TForm1& window_;
     // The drop-downs of the pages share one menu, filled with the items of the one that opens.
-    QMenu* dropDown_ = nullptr;
+    skin::TSkinMenu* dropDown_ = nullptr;
 };
 
 } // namespace app

@@ -147,7 +147,7 @@ void WindowServices::PlaceAt(const Placement& placement, QWidget& control, bool 
 
 // ---- Run-time controls ---------------------------------------------------------------------------------
 
-bool WindowServices::CreatePopupMenu(QMenu*& slot, QWidget* owner)
+bool WindowServices::CreatePopupMenu(skin::TSkinMenu*& slot, QWidget* owner)
 {
     if (slot != nullptr) {
         return true;
@@ -155,7 +155,7 @@ bool WindowServices::CreatePopupMenu(QMenu*& slot, QWidget* owner)
     if (menus_.size() >= static_cast<std::size_t>(kTableSize)) {
         return false;
     }
-    slot = new QMenu(OwnerOr(owner));
+    slot = new skin::TSkinMenu(OwnerOr(owner));
     menus_.emplace_back(slot);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/bitmap24.h"
 #include "skin/centre_edit.h"
 #include "skin/colour_panel.h"
+#include "skin/skinned_menu.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -78,7 +79,7 @@ public:
 
     // ---- Run-time controls. Each fills the caller's empty slot; false when the table is full. A slot that
     // already holds a control is left as it is (true). Without an owner the window owns the control. ----
-    bool CreatePopupMenu(QMenu*& slot, QWidget* owner);
+    bool CreatePopupMenu(skin::TSkinMenu*& slot, QWidget* owner);
     bool CreateEdit(QLineEdit*& slot, bool readOnly, QWidget* owner, KeyHandler keyHandler, ChangeHandler changeHandler,
                     int maxLength);
     bool CreateCentredEdit(skin::TCenterEdit*& slot, bool readOnly, QWidget* owner, KeyHandler keyHandler,

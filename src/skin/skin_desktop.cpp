@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -32,6 +33,19 @@ public:
     {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->geometry() : QRect();
+    }
+    QImage GrabScreen(const QRect& area) const override
+    {
+        QScreen* screen = QGuiApplication::screenAt(area.center());
+        if (screen == nullptr) {
+            screen = QGuiApplication::primaryScreen();
+        }
+        if (screen == nullptr) {
+            return {};
+        }
+        const QRect origin = screen->geometry();
+        return screen->grabWindow(0, area.x() - origin.x(), area.y() - origin.y(), area.width(), area.height())
+            .toImage();
     }
     QWidget* WidgetAt(QPoint global) const override { return QApplication::widgetAt(global); }
     bool IsForeground(const QWidget* window) const override { return window != nullptr && window->isActiveWindow(); }

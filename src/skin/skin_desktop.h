@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 
@@ -29,6 +30,8 @@ public:
     virtual bool IsPrimaryButtonDown() const = 0;
     virtual bool IsControlDown() const = 0;
     virtual QRect PrimaryScreen() const = 0;
+    // What the screen shows in an area (screen coordinates); what lies off every screen is black.
+    virtual QImage GrabScreen(const QRect& area) const = 0;
     // The widget under a screen point, or none.
     virtual QWidget* WidgetAt(QPoint global) const = 0;
     // The window is the active (foreground) window.

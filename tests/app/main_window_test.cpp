@@ -463,13 +463,6 @@ TEST_F(MainWindowTest, ChoosingEnglishIsRemembered)
     EXPECT_EQ(core::ReadLanguageSetting(folder_ / "config"), 0);
 }
 
-TEST(PopupAnchorTest, OpensUnderOrBesideTheElement)
-{
-    const skin::Rect hit{10, 20, 110, 50};
-    EXPECT_EQ(app::PopupAnchor(hit, false), QPoint(11, 50));
-    EXPECT_EQ(app::PopupAnchor(hit, true), QPoint(111, 20));
-}
-
 TEST_F(MainWindowTest, ProfileMenuChoosesTheProfile)
 {
     Start({"Demo"});

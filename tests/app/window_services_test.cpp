@@ -265,7 +265,7 @@ TEST_F(WindowServicesTest, TimersTickIntoTheirHandler)
 
 TEST_F(WindowServicesTest, MenuItemsCarryValuesAndOneDefault)
 {
-    QMenu* menu = nullptr;
+    skin::TSkinMenu* menu = nullptr;
     ASSERT_TRUE(services_->CreatePopupMenu(menu, nullptr));
     WindowServices::AddMenuItem(*menu, "PROFILE1", 0);
     WindowServices::AddMenuItem(*menu, "PROFILE2", 1);

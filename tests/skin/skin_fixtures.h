@@ -50,6 +50,12 @@ public:
     bool IsPrimaryButtonDown() const override { return buttonDown; }
     bool IsControlDown() const override { return controlDown; }
     QRect PrimaryScreen() const override { return screen; }
+    QImage GrabScreen(const QRect& area) const override
+    {
+        QImage image(area.size(), QImage::Format_RGB32);
+        image.fill(screenColour);
+        return image;
+    }
     QWidget* WidgetAt(QPoint) const override { return widgetUnderCursor; }
     bool IsForeground(const QWidget*) const override { return foreground; }
     void SetHandCursor(bool hand) override { handCursor = hand; }
@@ -66,6 +72,8 @@ public:
     bool buttonDown = false;
     bool controlDown = false;
     QRect screen{0, 0, 1280, 1024};
+    // What the screen shows everywhere.
+    QColor screenColour{Qt::black};
     QWidget* widgetUnderCursor = nullptr;
     bool foreground = true;
     bool handCursor = false;
