@@ -1,5 +1,7 @@
 #include "device/assign_menu.h"
 
+#include "device/class_device.h"
+
 #include <utility>
 
 namespace device {
@@ -183,6 +185,19 @@ const AssignMenuItem* FindMenuItem(std::string_view name)
         return nullptr;
     }
     return FindIn(AssignMenuRoot(), name);
+}
+
+MenuModelTraits MenuTraitsOf(const TClassDevice& model)
+{
+    MenuModelTraits traits;
+    traits.deviceCategory = static_cast<int>(model.DeviceCategory());
+    traits.offersMouseButtons = model.OffersMouseButtons();
+    traits.offersDpi = model.OffersDpi();
+    traits.offersReportRate = model.OffersReportRate();
+    traits.offersShift = model.OffersShift();
+    traits.offersUserKeyUsage = model.OffersUserKeyUsage();
+    traits.keyOffIsPreset = model.KeyOffIsPreset();
+    return traits;
 }
 
 bool IsItemShown(const AssignMenuItem& item, const MenuModelTraits& traits)

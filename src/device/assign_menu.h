@@ -71,6 +71,10 @@ struct MenuModelTraits
     bool keyOffIsPreset = false;
 };
 
+class TClassDevice;
+// The traits from the model's slots.
+MenuModelTraits MenuTraitsOf(const TClassDevice& model);
+
 bool IsItemShown(const AssignMenuItem& item, const MenuModelTraits& traits);
 int CaptionRowOf(const AssignMenuItem& item, const MenuModelTraits& traits);
 // The caption as data (no menu escaping): a text row, or for user key usage entries the entry's caption.
