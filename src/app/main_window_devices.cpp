@@ -150,6 +150,9 @@ void TForm1::ShowMainWindow(bool show, bool refresh)
             }
         }
         if (show) {
+            if (mainSkin_) {
+                mainSkin_->BringOnScreen();
+            }
             BringToFront();
             if (!landed) {
                 for (int i = 0; i < kForegroundChecks && !isActiveWindow() && !IsTerminating(); ++i) {

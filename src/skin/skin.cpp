@@ -137,6 +137,28 @@ TSkin::~TSkin()
     }
 }
 
+QPoint ReachablePosition(QPoint wanted, QSize size, const QRect& screen)
+{
+    const int right = screen.x() + screen.width();
+    const int bottom = screen.y() + screen.height();
+    const int leftmost = screen.x() - size.width() + kReachableStrip;
+    const int x = std::clamp(wanted.x(), leftmost, std::max(leftmost, right - kReachableStrip));
+    const int highest = std::min(screen.y(), bottom - size.height());
+    const int y = std::clamp(wanted.y(), highest, std::max(highest, bottom - kReachableStrip));
+    return {x, y};
+}
+
+void TSkin::BringOnScreen()
+{
+    if (!owner_) {
+        return;
+    }
+    const QRect screen = Desktop().PrimaryScreen();
+    const int left = std::max(screen.x(), std::min(owner_->x(), screen.x() + screen.width() - owner_->width()));
+    const int top = std::max(screen.y(), std::min(owner_->y(), screen.y() + screen.height() - owner_->height()));
+    owner_->move(left, top);
+}
+
 void TSkin::PlaceWindow(const Rect& area, bool centre, core::Colour transparent)
 {
     if (!owner_) {
@@ -281,7 +303,8 @@ void TSkin::MouseEvent(int x, int y, bool down, bool foreground)
         } else {
             const QPoint pointer = Desktop().CursorPos();
             if (pointer != dragStart_ && draggable_ && owner_) {
-                owner_->move(owner_->pos() + (pointer - dragStart_));
+                owner_->move(ReachablePosition(owner_->pos() + (pointer - dragStart_), owner_->size(),
+                                               Desktop().PrimaryScreen()));
                 Desktop().PostSkinMoved(owner_);
             }
             dragStart_ = pointer;

@@ -9,7 +9,9 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QRegion>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,6 +63,12 @@ struct LookColours
 
 using ElementNames = std::span<const std::string_view>;
 
+// How much of a dragged window's header stays on the screen, across and down.
+constexpr int kReachableStrip = 40;
+// Where a dragged window may stand so the user can still reach it: a strip of its header stays on the screen,
+// and a window taller than the screen may rise until its bottom edge (its command row) shows.
+QPoint ReachablePosition(QPoint wanted, QSize size, const QRect& screen);
+
 // A skin description loaded and bound to a window: its pictures, its elements, a drawing surface and the
 // image control that shows it. It places and shapes the window, turns the control's mouse events into
 // element states, drags the window or draws a selection band, and tells the owner which element was clicked.
@@ -84,6 +92,9 @@ public:
 
     // Window and skin.
     void PlaceWindow(const Rect& area, bool centre, core::Colour transparent);
+    // Moves the owner window wholly onto the primary screen, or to its top left corner on an axis where the
+    // window is larger than the screen.
+    void BringOnScreen();
     void SetSkinFont(const std::string& face, std::uint8_t charset, bool redraw);
     TSkinButton* FindButton(std::string_view name) const;
     void RedrawButtons(std::string_view name, bool relayout);

@@ -332,6 +332,57 @@ TEST_F(DispatchTest, PressOnBackgroundDragsTheWindow)
     EXPECT_EQ(owner.pos(), QPoint(110, 95));
 }
 
+TEST_F(DispatchTest, DragLeavesAStripOfTheHeaderOnTheScreen)
+{
+    desktop.screen = QRect(0, 0, 1280, 1024);
+    owner.move(100, 100);
+    desktop.cursor = QPoint(500, 500);
+    Press(180, 140);
+    desktop.cursor = QPoint(5000, 5000);
+    Press(185, 145);
+    EXPECT_EQ(owner.pos(), QPoint(1280 - skin::kReachableStrip, 1024 - skin::kReachableStrip));
+    desktop.cursor = QPoint(-9000, -9000);
+    Press(185, 145);
+    EXPECT_EQ(owner.pos(), QPoint(skin::kReachableStrip - owner.width(), 0)) << "the header never leaves the top";
+}
+
+struct ReachCase
+{
+    const char* label;
+    QPoint wanted;
+    QSize size;
+    QPoint expected;
+};
+
+TEST(ReachablePosition, KeepsTheHeaderOrTheCommandRowWithinReach)
+{
+    const QRect screen(0, 0, 800, 600);
+    const ReachCase cases[] = {
+        {"inside", {100, 100}, {300, 200}, {100, 100}},
+        {"past the right", {790, 100}, {300, 200}, {760, 100}},
+        {"past the left", {-400, 100}, {300, 200}, {-260, 100}},
+        {"above the top", {100, -50}, {300, 200}, {100, 0}},
+        {"below the bottom", {100, 700}, {300, 200}, {100, 560}},
+        {"taller than the screen rises to its bottom edge", {0, -500}, {900, 700}, {0, -100}},
+        {"wider than the screen slides to its right edge", {-100, 0}, {900, 700}, {-100, 0}},
+    };
+    for (const ReachCase& c : cases) {
+        EXPECT_EQ(skin::ReachablePosition(c.wanted, c.size, screen), c.expected) << c.label;
+    }
+}
+
+TEST_F(DispatchTest, BringOnScreenPullsAWindowBack)
+{
+    desktop.screen = QRect(0, 0, 1280, 1024);
+    owner.move(2000, -300);
+    skin->BringOnScreen();
+    EXPECT_EQ(owner.pos(), QPoint(1280 - owner.width(), 0));
+    desktop.screen = QRect(0, 0, owner.width() - 10, owner.height() - 10);
+    owner.move(50, 50);
+    skin->BringOnScreen();
+    EXPECT_EQ(owner.pos(), QPoint(0, 0)) << "larger than the screen: its top left corner";
+}
+
 TEST_F(DispatchTest, NotDraggableSkinStaysPut)
 {
     skin->SetDraggable(false);
