@@ -74,8 +74,9 @@ void PageTabs::Rebuild()
     }
     device::TClassDevice* current = models_.Current();
     const auto pages = current != nullptr ? current->PageTable() : std::span<const device::PageEntry>();
-    const int count = std::min(kTabCount, static_cast<int>(pages.size()) +
-                                              (current != nullptr && current->SupportsLightSync() ? 1 : 0));
+    // Light sync has no page of its own (the "Light Sync" button opens its editor), so it gets no tab. A tab the
+    // model does not use stays hidden and out of reach of the handler and the captions.
+    const int count = std::min(kTabCount, static_cast<int>(pages.size()));
     for (int i = 0; i < kTabCount; ++i) {
         if (tabs_[static_cast<std::size_t>(i)] == nullptr) {
             continue;

@@ -298,8 +298,8 @@ TEST_F(MainWindowTest, FirstKeyboardOpensTheWindowOnItsModel)
     EXPECT_EQ(Element("HW Version").Caption(), "FW: " + firmware);
     EXPECT_EQ(Element("SW/FW Version").Caption(), std::string("SW: ") + app::kFileVersion + ", FW: " + firmware);
     EXPECT_TRUE(Element("Page1").Visible());
-    EXPECT_TRUE(Element("Page4").Visible()) << "three pages and light sync make four tabs";
-    EXPECT_EQ(Element("Page4").Caption(), "[???]");
+    EXPECT_TRUE(Element("Page3").Visible());
+    EXPECT_FALSE(Element("Page4").Visible()) << "light sync has no page and gets no tab";
 }
 
 TEST_F(MainWindowTest, HideKeepsTheWindowClosedUntilTheTrayOpensIt)

@@ -2,8 +2,16 @@
 
 #include "skin_painter.h"
 
+#include "core/language.h"
+#include "device/model_table.h"
+#include "device/vq31/layout.h"
+#include "device/vq47/layout.h"
+#include "skin/caption_text.h"
+
+#include <QFontDatabase>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -13,37 +21,134 @@ namespace skingen {
 namespace {
 
 constexpr int kUpdateSize = 32;
+constexpr int kWidth = 900;
+constexpr int kMargin = 20;
+constexpr int kGap = 8;
+// Room beside the widest caption: the alignment margins and a little air.
+constexpr int kCaptionPadding = 2 * skin::kAlignMargin + 12;
+constexpr const char* kFallbackFace = "Arial Unicode MS";
 
 ElementDef Caption(const char* name, QRect rect)
 {
     return {name, rect, ElementLook::Caption, "", std::nullopt};
 }
 
-ElementDef Button(const char* name, QRect rect)
+ElementDef Button(const char* name, QRect rect, ElementLook look = ElementLook::Button)
 {
-    return {name, rect, ElementLook::Button, "", std::nullopt};
+    return {name, rect, look, "", std::nullopt};
 }
 
-// A keyboard seen from above: a dark body with rows of keys, and a blue light strip.
-QImage PaintDeviceImage(int columns, int rows)
+// An element whose caption comes from these rows and texts in this font.
+ElementDef Captioned(ElementDef element, std::vector<int> rows, int points, std::vector<std::string> texts = {})
+{
+    element.rows = std::move(rows);
+    element.texts = std::move(texts);
+    element.points = points;
+    element.bold = true;
+    return element;
+}
+
+// The faces a language's captions may be drawn in: its own fonts when they are installed, else the fallback.
+std::vector<QString> FacesOf(const core::LanguageTable& table)
+{
+    std::vector<QString> faces = {kFallbackFace};
+    for (int row : {core::kRowFont, core::kRowSecondFont}) {
+        const QString face = QString::fromStdString(table.Row(row));
+        if (!face.isEmpty() && QFontDatabase::families().contains(face, Qt::CaseInsensitive)) {
+            faces.push_back(face);
+        }
+    }
+    return faces;
+}
+
+// The width of the element's longest caption in any language and face.
+int WidestCaption(const ElementDef& element)
+{
+    int widest = 0;
+    const skin::FontRecord record{element.points, element.bold ? skin::font_style::kBold : std::uint8_t{0}, 0};
+    for (int id = 0; id < core::kLanguageCount; ++id) {
+        const core::LanguageTable* table = core::BuiltInTable(static_cast<core::LanguageId>(id));
+        if (table == nullptr) {
+            continue;
+        }
+        for (const QString& face : FacesOf(*table)) {
+            const QFont font = skin::CaptionFont(face, record);
+            for (int row : element.rows) {
+                widest = std::max(
+                    widest, skin::MeasureCaption(font, QString::fromStdString(table->Row(row)), 0, false).width());
+            }
+            for (const std::string& text : element.texts) {
+                widest = std::max(widest, skin::MeasureCaption(font, QString::fromStdString(text), 0, false).width());
+            }
+        }
+    }
+    return widest;
+}
+
+// Widens a captioned element to hold its longest caption.
+ElementDef Fitted(ElementDef element)
+{
+    if (element.points > 0) {
+        element.rect.setWidth(std::max(element.rect.width(), WidestCaption(element) + kCaptionPadding));
+    }
+    return element;
+}
+
+// Lays elements out in a row from x, each at its fitted width; returns the x after the last.
+int FlowRight(std::vector<ElementDef>& out, std::vector<ElementDef> row, int x)
+{
+    for (ElementDef& element : row) {
+        element = Fitted(std::move(element));
+        element.rect.moveLeft(x);
+        x += element.rect.width() + kGap;
+        out.push_back(std::move(element));
+    }
+    return x - kGap;
+}
+
+// Lays elements out in a row ending at right, the last element rightmost; returns the left of the first.
+int FlowLeft(std::vector<ElementDef>& out, std::vector<ElementDef> row, int right)
+{
+    int x = right;
+    for (auto it = row.rbegin(); it != row.rend(); ++it) {
+        ElementDef element = Fitted(std::move(*it));
+        x -= element.rect.width();
+        element.rect.moveLeft(x);
+        x -= kGap;
+        out.push_back(std::move(element));
+    }
+    return x + kGap;
+}
+
+// A keyboard seen from above, drawn from the model's physical layout: a dark body with its keys and a blue
+// light strip.
+QImage PaintDeviceImage(const device::PhysicalLayout& layout)
 {
     QImage picture(200, 76, QImage::Format_RGB32);
     picture.fill(QColor::fromRgb(kPanel));
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    float unitsWide = 1;
+    float unitsHigh = 1;
+    for (const device::PhysicalKey& key : layout.keys) {
+        unitsWide = std::max(unitsWide, key.rect.x + key.rect.width);
+        unitsHigh = std::max(unitsHigh, key.rect.y + key.rect.height);
+    }
+    const QRectF keys(10, 12, 180, 50);
+    const double unit = std::min(keys.width() / unitsWide, keys.height() / unitsHigh);
+    const double left = keys.left() + (keys.width() - unit * unitsWide) / 2;
+    const QRectF body(left - 5, keys.top() - 5, unit * unitsWide + 10, unit * unitsHigh + 12);
     painter.setPen(QColor(90, 90, 90));
     painter.setBrush(QColor(25, 25, 25));
-    painter.drawRoundedRect(QRectF(4, 8, 192, 60), 6, 6);
-    const double key = 184.0 / columns;
-    painter.setBrush(QColor(70, 70, 70));
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            painter.drawRect(QRectF(8 + column * key, 13 + row * 10, key - 2, 8));
-        }
-    }
+    painter.drawRoundedRect(body, 5, 5);
     painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(80, 80, 80));
+    for (const device::PhysicalKey& key : layout.keys) {
+        painter.drawRect(QRectF(left + key.rect.x * unit, keys.top() + key.rect.y * unit, key.rect.width * unit - 0.8,
+                                key.rect.height * unit - 0.8));
+    }
     painter.setBrush(QColor::fromRgb(kAccent));
-    painter.drawRect(QRectF(8, 64, 184, 2));
+    painter.drawRect(QRectF(body.left() + 4, body.bottom() - 4, body.width() - 8, 2));
     return picture;
 }
 
@@ -89,42 +194,63 @@ QImage PaintIcon(bool attached)
 
 SkinDef MainSkin()
 {
-    SkinDef skin{"skin_main.ini", QSize(900, 600), {}};
-    skin.elements = {
-        Caption("Device Caption1", QRect(20, 14, 200, 20)),
-        Button("Prev Device Page", QRect(250, 12, 28, 28)),
-        Button("Device Select Popup", QRect(282, 12, 336, 28)),
-        Button("Next Device Page", QRect(622, 12, 28, 28)),
-        Button("Language", QRect(664, 14, 86, 22)),
-        Button("Update Tool", QRect(760, 8, kUpdateSize, kUpdateSize)),
-        Button("Min", QRect(806, 12, 34, 24)),
-        {"Exit", QRect(850, 12, 30, 24), ElementLook::Close, "", std::nullopt},
-        Caption("Device Image", QRect(20, 44, 200, 76)),
-        Caption("SW/FW Version", QRect(240, 52, 320, 18)),
-        Caption("HW Version", QRect(240, 74, 160, 18)),
-        Caption("SW Version", QRect(410, 70, 150, 34)),
-        Caption("Device Caption", QRect(580, 52, 300, 18)),
-        Button("Update Button", QRect(760, 48, 120, 26)),
-        Button("Web", QRect(580, 82, 230, 18)),
-        Button("Help", QRect(820, 80, 60, 22)),
-        Button("Page1", QRect(240, 122, 155, 30)),
-        Button("Page2", QRect(400, 122, 155, 30)),
-        Button("Page3", QRect(560, 122, 155, 30)),
-        Button("Page4", QRect(720, 122, 160, 30)),
-        Caption("Page Caption", QRect(20, 128, 210, 20)),
-        Caption("Page Pos", QRect(20, 160, 860, 320)),
-        Caption("Not Support Caption", QRect(20, 484, 860, 22)),
-        Button("Profile Select", QRect(20, 512, 140, 30)),
-        Button("Profile Management", QRect(170, 512, 300, 30)),
-        Button("Light Sync", QRect(480, 512, 300, 30)),
-        Button("Import", QRect(20, 552, 90, 30)),
-        Button("Export", QRect(120, 552, 90, 30)),
-        Button("Reset", QRect(220, 552, 90, 30)),
-        Button("RESET DEFAULT", QRect(320, 552, 150, 30)),
-        Button("Ok", QRect(560, 552, 100, 30)),
-        Button("Apply", QRect(670, 552, 100, 30)),
-        Button("Cancel", QRect(780, 552, 100, 30)),
-    };
+    SkinDef skin{"skin_main.ini", QSize(kWidth, 600), {}};
+    std::vector<ElementDef>& e = skin.elements;
+    constexpr int kBold14 = 14;
+    constexpr int kBold12 = 12;
+    constexpr int kBold10 = 10;
+    std::vector<std::string> modelNames;
+    for (const device::ModelEntry& model : device::kModelTable) {
+        modelNames.emplace_back(model.name);
+    }
+
+    // Header: the keyboard chooser on the left, the window's own buttons on the right.
+    FlowRight(e,
+              {Button("Prev Device Page", QRect(0, 10, 28, 28), ElementLook::Previous),
+               Captioned(Button("Device Select Popup", QRect(0, 10, 300, 28)), {}, kBold14, modelNames),
+               Button("Next Device Page", QRect(0, 10, 28, 28), ElementLook::Next)},
+              kMargin);
+    FlowLeft(e,
+             {Captioned(Button("Language", QRect(0, 13, 86, 22)), {1}, kBold10),
+              Button("Update Tool", QRect(0, 8, kUpdateSize, kUpdateSize)),
+              Button("Min", QRect(0, 12, 34, 24), ElementLook::Minimise),
+              Button("Exit", QRect(0, 12, 30, 24), ElementLook::Close)},
+             kWidth - kMargin);
+
+    // The keyboard: its picture and each fact once, labelled by its text.
+    e.push_back(Caption("Device Image", QRect(kMargin, 50, 200, 76)));
+    e.push_back(Captioned(Caption("SW/FW Version", QRect(240, 54, 330, 20)), {}, kBold10,
+                          {"SW: 99.99.99, FW: (Virtual Device)", "DEMO-SW: 99.99.99, FW: 99.99"}));
+    e.push_back(Captioned(Button("Web", QRect(240, 82, 330, 20)), {}, kBold10, {"https://www.norvaltide.example/"}));
+    FlowLeft(e, {Captioned(Button("Update Button", QRect(0, 54, 120, 26)), {209}, kBold12)}, kWidth - kMargin);
+    FlowLeft(e, {Button("Help", QRect(0, 88, 60, 22))}, kWidth - kMargin);
+
+    // The page tabs, the page and the command rows.
+    FlowRight(e,
+              {Captioned(Button("Page1", QRect(0, 128, 150, 30)), {87}, kBold14),
+               Captioned(Button("Page2", QRect(0, 128, 150, 30)), {88}, kBold14),
+               Captioned(Button("Page3", QRect(0, 128, 150, 30)), {89}, kBold14),
+               Captioned(Button("Page4", QRect(0, 128, 150, 30)), {182}, kBold14)},
+              kMargin);
+    e.push_back(Caption("Page Pos", QRect(kMargin, 164, 860, 316)));
+    e.push_back(Captioned(Caption("Not Support Caption", QRect(kMargin, 484, 860, 22)), {265, 287}, kBold14));
+    FlowRight(e,
+              {Captioned(Button("Profile Select", QRect(0, 512, 140, 30)), {}, kBold14,
+                         {"PROFILE1", "PROFILE2", "PROFILE3", "PROFILE4", "PROFILE5"}),
+               Captioned(Button("Profile Management", QRect(0, 512, 200, 30)), {198}, kBold14),
+               Captioned(Button("Light Sync", QRect(0, 512, 200, 30)), {182}, kBold14)},
+              kMargin);
+    FlowRight(e,
+              {Captioned(Button("Import", QRect(0, 552, 90, 30)), {166}, kBold12),
+               Captioned(Button("Export", QRect(0, 552, 90, 30)), {167}, kBold12),
+               Captioned(Button("Reset", QRect(0, 552, 90, 30)), {84}, kBold12),
+               Captioned(Button("RESET DEFAULT", QRect(0, 552, 150, 30)), {90}, kBold12)},
+              kMargin);
+    FlowLeft(e,
+             {Captioned(Button("Ok", QRect(0, 552, 100, 30)), {80}, kBold12),
+              Captioned(Button("Apply", QRect(0, 552, 100, 30)), {83}, kBold12),
+              Captioned(Button("Cancel", QRect(0, 552, 100, 30)), {82}, kBold12)},
+             kWidth - kMargin);
     return skin;
 }
 
@@ -132,8 +258,8 @@ bool WriteMainWindowPictures(const std::filesystem::path& folder)
 {
     std::error_code error;
     const std::array<std::pair<const char*, QImage>, 2> devices = {{
-        {"Norvaltide Fenwarde", PaintDeviceImage(21, 5)},
-        {"Q2", PaintDeviceImage(17, 5)},
+        {"Norvaltide Fenwarde", PaintDeviceImage(device::Vq47Layout())},
+        {"Q2", PaintDeviceImage(device::Vq31Layout())},
     }};
     for (const auto& [model, picture] : devices) {
         std::filesystem::create_directories(folder / model, error);

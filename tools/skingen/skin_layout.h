@@ -25,6 +25,9 @@ enum class ElementLook
     Key,        // a key cap of a keyboard picture: dark, so that the program can tint it
     Lamp,       // an indicator or side light: a dark cell, the same in every state
     Place,      // where the program puts a control of its own; the pictures show the panel
+    Previous,   // a button with an arrow pointing left
+    Next,       // a button with an arrow pointing right
+    Minimise,   // a button with the minimise bar
 };
 
 // The background of a skin: a window with a rounded border and a header line, or a plain page that lies in
@@ -43,6 +46,13 @@ struct ElementDef
     std::string flags;
     // A text area of its own, in picture coordinates.
     std::optional<QRect> textArea;
+    // What the element's caption may read: rows of the language tables and fixed texts, in the caption
+    // font the window gives it (points at 96 dots per inch). The generator makes the element wide enough
+    // for the longest of them in every language.
+    std::vector<int> rows{};
+    std::vector<std::string> texts{};
+    int points = 0;
+    bool bold = false;
 };
 
 // One skin: its description file, its size and its elements in order. Every skin gets the five state

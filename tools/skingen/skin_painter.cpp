@@ -14,8 +14,10 @@ namespace skingen {
 namespace {
 
 constexpr QRgb kBorder = 0xFF505050;
-constexpr QRgb kButton = 0xFF464646;
-constexpr QRgb kButtonOver = 0xFF5A5A5A;
+// Button faces dark enough that the windows' grey captions (0x808080) read at 4.5:1 or better, and their
+// silver captions when the pointer is over them.
+constexpr QRgb kButton = 0xFF161616;
+constexpr QRgb kButtonOver = 0xFF404040;
 constexpr QRgb kButtonDisabled = 0xFF3C3C3C;
 constexpr QRgb kGreyText = 0xFFA0A0A0;
 constexpr QRgb kTransparentKey = 0xFFFF00FF;
@@ -77,6 +79,28 @@ void PaintClose(QPainter& painter, const QRect& rect, State state)
     const QRectF cross = QRectF(rect).adjusted(5, 5, -5, -5);
     painter.drawLine(cross.topLeft(), cross.bottomRight());
     painter.drawLine(cross.topRight(), cross.bottomLeft());
+}
+
+QPolygonF Arrow(const QRectF& box, ThumbSide pointsTo);
+
+// The glyph of a button in the colour of its state: grey, white under the pointer and pressed, dim disabled.
+void PaintGlyph(QPainter& painter, const QRect& rect, ElementLook look, State state)
+{
+    if (state == State::Hide) {
+        return;
+    }
+    const QColor colour = state == State::Disable  ? Colour(kBorder)
+                          : state == State::Normal ? Colour(kGreyText)
+                                                   : Colour(0xFFFFFFFF);
+    const QPointF c = QRectF(rect).center();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    if (look == ElementLook::Minimise) {
+        painter.drawRect(QRectF(c.x() - 6, c.y() + 2, 12, 2.5));
+        return;
+    }
+    const QRectF arrow(c.x() - 4, c.y() - 6, 8, 12);
+    painter.drawPolygon(Arrow(arrow, look == ElementLook::Previous ? ThumbSide::Left : ThumbSide::Right));
 }
 
 QPolygonF Arrow(const QRectF& box, ThumbSide pointsTo)
@@ -214,6 +238,12 @@ QImage PaintSkin(const SkinDef& skin, State state)
         switch (element.look) {
         case ElementLook::Button:
             PaintButton(painter, element.rect, state);
+            break;
+        case ElementLook::Previous:
+        case ElementLook::Next:
+        case ElementLook::Minimise:
+            PaintButton(painter, element.rect, state);
+            PaintGlyph(painter, element.rect, element.look, state);
             break;
         case ElementLook::Close:
             PaintClose(painter, element.rect, state);
