@@ -1,6 +1,5 @@
 #include "../skin/skin_fixtures.h"
 #include "../support/fake_device_services.h"
-#include "../support/recording_model_view.h"
 #include "../support/temp_folder.h"
 
 #include "core/language.h"
@@ -112,8 +111,6 @@ TEST_F(AssignmentMenuTest, ChosenItemsReachTheKeyOrItsDialog)
     spec.elements = {"KEY_A,10,10,40,40"};
     std::unique_ptr<skin::TSkin> skin = Load(spec);
     ASSERT_TRUE(skin);
-    fake::RecordingModelView view;
-    vq47->SetView(&view);
     constexpr int kKey = 30;
     std::vector<std::pair<device::ItemDialog, int>> dialogs;
     const pages::KeyDialogOpener opener = [&](device::ItemDialog dialog, int key) {
@@ -133,7 +130,6 @@ TEST_F(AssignmentMenuTest, ChosenItemsReachTheKeyOrItsDialog)
     device::KeyAssignmentAreas areas = vq47->AssignmentAreas(vq47->CurrentProfile());
     ASSERT_TRUE(areas.Record(kKey).has_value());
     EXPECT_EQ(areas.Record(kKey)->Action(), *device::BuiltInAction("Mute"));
-    EXPECT_EQ(view.refreshed, std::vector<int>{2}) << "the assignment page shows the new caption";
 
     menu.ActionOf(FindMenuItem("UserKeyUsage")->children[1].children[0])->trigger();
     EXPECT_EQ(areas.CustomKey(kKey), 0x003A);
@@ -146,7 +142,6 @@ TEST_F(AssignmentMenuTest, ChosenItemsReachTheKeyOrItsDialog)
     EXPECT_EQ(pages::ApplyMenuChoice(*vq47, kKey, *FindMenuItem("AssignLaunch"), {}), device::AssignResult::NeedsDialog)
         << "without a dialog the item opens nothing";
     EXPECT_FALSE(menu.ShowAt(*skin, "missing", device::MenuTraitsOf(*vq47), {}));
-    vq47->SetView(nullptr);
 }
 
 } // namespace

@@ -5,12 +5,6 @@
 
 namespace pages {
 
-namespace {
-
-constexpr int kAssignmentPage = 2;
-
-} // namespace
-
 AssignmentMenu::AssignmentMenu(QWidget* owner, device::TextLookup texts)
     : texts_(std::move(texts)), menu_(new skin::TSkinMenu(owner))
 {
@@ -113,11 +107,7 @@ device::AssignResult ApplyMenuChoice(device::TKeyboardModel& model, int keyIndex
         return device::AssignResult::NeedsDialog;
     }
     device::KeyAssignmentAreas areas = model.AssignmentAreas(model.CurrentProfile());
-    const device::AssignResult result = device::AssignAction(areas, keyIndex, item);
-    if (result != device::AssignResult::Unchanged && model.View() != nullptr) {
-        model.View()->RefreshPages(kAssignmentPage);
-    }
-    return result;
+    return device::AssignAction(areas, keyIndex, item);
 }
 
 } // namespace pages

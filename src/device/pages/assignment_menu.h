@@ -69,8 +69,8 @@ private:
 using KeyDialogOpener = std::function<void(device::ItemDialog dialog, int keyIndex)>;
 
 // Applies a chosen item to a key of the model's current profile: an action item or a user key usage entry
-// changes the key at once and the assignment page shows its new caption; an item with a dialog goes to the
-// opener (nothing happens without one). Key assignments reach the keyboard with the next Apply.
+// changes the key at once (the caller refreshes its caption when the result says so); an item with a dialog
+// goes to the opener (nothing happens without one). Key assignments reach the keyboard with the next Apply.
 device::AssignResult ApplyMenuChoice(device::TKeyboardModel& model, int keyIndex, const device::AssignMenuItem& item,
                                      const KeyDialogOpener& openDialog);
 
