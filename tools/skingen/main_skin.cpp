@@ -212,25 +212,24 @@ SkinDef MainSkin()
               kMargin);
     FlowLeft(e,
              {Captioned(Button("Language", QRect(0, 13, 86, 22)), {1}, kBold10),
-              Button("Update Tool", QRect(0, 8, kUpdateSize, kUpdateSize)),
+              Button("Update Tool", QRect(0, 8, kUpdateSize, kUpdateSize), ElementLook::Refresh),
               Button("Min", QRect(0, 12, 34, 24), ElementLook::Minimise),
               Button("Exit", QRect(0, 12, 30, 24), ElementLook::Close)},
              kWidth - kMargin);
 
-    // The keyboard: its picture and each fact once, labelled by its text.
+    // The keyboard: its picture and each fact once, labelled by its text. The web address is the help.
     e.push_back(Caption("Device Image", QRect(kMargin, 50, 200, 76)));
     e.push_back(Captioned(Caption("SW/FW Version", QRect(240, 54, 330, 20)), {}, kBold10,
                           {"SW: 99.99.99, FW: (Virtual Device)", "DEMO-SW: 99.99.99, FW: 99.99"}));
     e.push_back(Captioned(Button("Web", QRect(240, 82, 330, 20)), {}, kBold10, {"https://www.norvaltide.example/"}));
     FlowLeft(e, {Captioned(Button("Update Button", QRect(0, 54, 120, 26)), {209}, kBold12)}, kWidth - kMargin);
-    FlowLeft(e, {Button("Help", QRect(0, 88, 60, 22))}, kWidth - kMargin);
 
     // The page tabs, the page and the command rows.
     FlowRight(e,
               {Captioned(Button("Page1", QRect(0, 128, 150, 30)), {87}, kBold14),
                Captioned(Button("Page2", QRect(0, 128, 150, 30)), {88}, kBold14),
                Captioned(Button("Page3", QRect(0, 128, 150, 30)), {89}, kBold14),
-               Captioned(Button("Page4", QRect(0, 128, 150, 30)), {182}, kBold14)},
+               Button("Page4", QRect(0, 128, 150, 30))},
               kMargin);
     e.push_back(Caption("Page Pos", QRect(kMargin, 164, 860, 316)));
     e.push_back(Captioned(Caption("Not Support Caption", QRect(kMargin, 484, 860, 22)), {265, 287}, kBold14));

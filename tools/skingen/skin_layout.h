@@ -28,6 +28,7 @@ enum class ElementLook
     Previous,   // a button with an arrow pointing left
     Next,       // a button with an arrow pointing right
     Minimise,   // a button with the minimise bar
+    Refresh,    // a button with a circular arrow
 };
 
 // The background of a skin: a window with a rounded border and a header line, or a plain page that lies in

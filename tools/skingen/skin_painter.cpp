@@ -99,6 +99,16 @@ void PaintGlyph(QPainter& painter, const QRect& rect, ElementLook look, State st
         painter.drawRect(QRectF(c.x() - 6, c.y() + 2, 12, 2.5));
         return;
     }
+    if (look == ElementLook::Refresh) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colour, 2.5));
+        painter.drawArc(QRectF(c.x() - 8, c.y() - 8, 16, 16), 30 * 16, 300 * 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawPolygon(
+            QPolygonF({QPointF(c.x() + 4, c.y() - 11), QPointF(c.x() + 10, c.y() - 5), QPointF(c.x() + 2, c.y() - 3)}));
+        return;
+    }
     const QRectF arrow(c.x() - 4, c.y() - 6, 8, 12);
     painter.drawPolygon(Arrow(arrow, look == ElementLook::Previous ? ThumbSide::Left : ThumbSide::Right));
 }
@@ -242,6 +252,7 @@ QImage PaintSkin(const SkinDef& skin, State state)
         case ElementLook::Previous:
         case ElementLook::Next:
         case ElementLook::Minimise:
+        case ElementLook::Refresh:
             PaintButton(painter, element.rect, state);
             PaintGlyph(painter, element.rect, element.look, state);
             break;
