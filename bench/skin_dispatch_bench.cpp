@@ -1,9 +1,12 @@
 // Speed of the skin engine on a skin the size of the main window with a keyboard picture of 190 keys:
 // one hover change (state update of every element, redraw, refresh) and one LED-preview frame (190 key
-// tints repainted, then one refresh).
+// tints repainted, then one refresh); and opening the button-assignment menu at a key to a painted menu.
 #include "core/bitmap24.h"
 #include "core/bmp_file.h"
 #include "core/file_io.h"
+#include "core/language.h"
+#include "device/assign_menu.h"
+#include "device/pages/assignment_menu.h"
 #include "skin/skin.h"
 
 #include <QApplication>
@@ -134,6 +137,27 @@ void BM_LedPreviewFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LedPreviewFrame);
+
+// The menu adjusted for a keyboard model, placed under the key at least as wide as it, its first level painted.
+void BM_OpenAssignmentMenuAtKey(benchmark::State& state)
+{
+    MainWindowSkin& main = Skin();
+    main.owner.show();
+    const core::LanguageTable* english = core::BuiltInTable(core::LanguageId::English);
+    pages::AssignmentMenu menu(&main.owner,
+                               [english](int row) { return english != nullptr ? english->Row(row) : std::string(); });
+    const device::MenuModelTraits keyboard{1, false, true, true, false, true, false};
+    for (auto _ : state) {
+        menu.ShowAt(*main.skin, "Key 0", keyboard, {});
+        menu.Menu().repaint();
+        state.PauseTiming();
+        menu.Menu().hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    main.owner.hide();
+}
+BENCHMARK(BM_OpenAssignmentMenuAtKey)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,12 +2,15 @@
 
 #include "tests/support/fake_device_services.h"
 
+#include "app/desktop.h"
 #include "device/class_device.h"
 #include "platform/hid.h"
+#include "platform/single_instance.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +115,61 @@ private:
     std::uint32_t category_;
     bool lightSync_;
     std::string name_;
+};
+
+// A running-copy mark that always finds this copy alone; its channel listens as told.
+class AloneInstance final : public platform::SingleInstance
+{
+public:
+    explicit AloneInstance(bool listens = true) : listens_(listens) {}
+    platform::InstanceClaim Claim() override { return platform::InstanceClaim::First; }
+    bool Listen(Receiver) override { return listens_; }
+    bool FindRunningCopy() override { return false; }
+    bool Send(const platform::InstanceMessage&) override { return false; }
+    void WaitForDelivery(int) override {}
+    bool WaitForRunningCopyToEnd(int) override { return false; }
+    bool TerminateRunningCopy() override { return false; }
+    void Release() override {}
+
+private:
+    bool listens_;
+};
+
+// The desktop of a test: every message and file dialog is recorded and answered as the test set it.
+class RecordingDesktop final : public app::Desktop
+{
+public:
+    struct Answers
+    {
+        std::vector<std::string> plainMessages;
+        std::vector<std::string> messageBoxes;
+        int messageBoxAnswer = 2;
+        std::function<void()> whileMessageBoxShows;
+        std::optional<std::filesystem::path> chosenFile;
+        std::vector<std::string> chosenFilters;
+    };
+
+    explicit RecordingDesktop(Answers& answers) : answers_(answers) {}
+
+    void PlainMessage(const std::string&, const std::string& text) override { answers_.plainMessages.push_back(text); }
+    int MessageBox(const std::string& skin, const std::string& message, const std::string&, const std::string&) override
+    {
+        answers_.messageBoxes.push_back(skin + ":" + message);
+        if (answers_.whileMessageBoxShows) {
+            answers_.whileMessageBoxShows();
+        }
+        return answers_.messageBoxAnswer;
+    }
+    std::optional<std::filesystem::path> ChooseFile(const app::FileRequest& request) override
+    {
+        answers_.chosenFilters.push_back((request.save ? "save " : "open ") + request.defaultExtension + " " +
+                                         request.filter);
+        return answers_.chosenFile;
+    }
+    void OpenAddress(const std::string&) override {}
+
+private:
+    Answers& answers_;
 };
 
 } // namespace fakes

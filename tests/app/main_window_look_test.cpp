@@ -1,5 +1,7 @@
+#include "fake_models.h"
 #include "test_application.h"
 
+#include "app/main/program_parts.h"
 #include "app/main_window.h"
 #include "core/language.h"
 #include "device/model/model_factories.h"
@@ -7,6 +9,7 @@
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
 #include "platform/key_repeat.h"
+#include "platform/qt/qt_event_loop.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 
@@ -27,19 +30,6 @@ fs::path GeneratedSkins()
 {
     return fs::path(FW_BINARY_DIR) / "skins";
 }
-
-class AloneInstance final : public platform::SingleInstance
-{
-public:
-    platform::InstanceClaim Claim() override { return platform::InstanceClaim::First; }
-    bool Listen(Receiver) override { return true; }
-    bool FindRunningCopy() override { return false; }
-    bool Send(const platform::InstanceMessage&) override { return false; }
-    void WaitForDelivery(int) override {}
-    bool WaitForRunningCopyToEnd(int) override { return false; }
-    bool TerminateRunningCopy() override { return false; }
-    void Release() override {}
-};
 
 double Luminance(core::Colour colour)
 {
@@ -75,7 +65,8 @@ protected:
         options.programFolder = folder_;
         options.skinsFolder = GeneratedSkins() / "";
         options.configFolder = folder_ / "config" / "";
-        options.instance = std::make_unique<AloneInstance>();
+        options.eventLoop = std::make_unique<platform::QtEventLoop>();
+        options.instance = std::make_unique<fakes::AloneInstance>();
         options.hidController = [this](platform::EventLoop& loop) {
             auto controller = std::make_unique<emulator::EmulatedHidController>(loop);
             hid_ = controller.get();
@@ -85,10 +76,8 @@ protected:
                                   device::FactoryFor(device::ModelKind::Vq47)};
         options.systemLanguage = core::LanguageId::English;
         options.keyRepeat = std::make_unique<platform::StoredKeyRepeat>();
-        options.plainMessage = [](const std::string&) {};
-        options.messageBox = [](const std::string&, const std::string&, const std::string&, const std::string&) {
-            return 2;
-        };
+        options.desktop = std::make_unique<fakes::RecordingDesktop>(desktop_);
+        options.builtInFirmware = app::MakeBuiltInFirmwareSource(true, folder_);
         window_ = std::make_unique<app::TForm1>(std::move(options));
         window_->FinishStartup();
         for (device::ModelKind kind : {device::ModelKind::Vq47, device::ModelKind::Vq31}) {
@@ -118,6 +107,7 @@ protected:
     fs::path folder_;
     std::unique_ptr<app::TForm1> window_;
     emulator::EmulatedHidController* hid_ = nullptr;
+    fakes::RecordingDesktop::Answers desktop_;
 };
 
 // The row of the English table that reads the text, -1 for none.

@@ -41,61 +41,6 @@ namespace fs = std::filesystem;
 using app::TForm1;
 using fakes::FakeModel;
 
-// A running-copy mark that always finds this copy alone; its channel listens as told.
-class AloneInstance final : public platform::SingleInstance
-{
-public:
-    explicit AloneInstance(bool listens = true) : listens_(listens) {}
-    platform::InstanceClaim Claim() override { return platform::InstanceClaim::First; }
-    bool Listen(Receiver) override { return listens_; }
-    bool FindRunningCopy() override { return false; }
-    bool Send(const platform::InstanceMessage&) override { return false; }
-    void WaitForDelivery(int) override {}
-    bool WaitForRunningCopyToEnd(int) override { return false; }
-    bool TerminateRunningCopy() override { return false; }
-    void Release() override {}
-
-private:
-    bool listens_;
-};
-
-// The desktop of a test: every message and file dialog is recorded and answered as the test set it.
-class RecordingDesktop final : public app::Desktop
-{
-public:
-    struct Answers
-    {
-        std::vector<std::string> plainMessages;
-        std::vector<std::string> messageBoxes;
-        int messageBoxAnswer = 2;
-        std::function<void()> whileMessageBoxShows;
-        std::optional<fs::path> chosenFile;
-        std::vector<std::string> chosenFilters;
-    };
-
-    explicit RecordingDesktop(Answers& answers) : answers_(answers) {}
-
-    void PlainMessage(const std::string&, const std::string& text) override { answers_.plainMessages.push_back(text); }
-    int MessageBox(const std::string& skin, const std::string& message, const std::string&, const std::string&) override
-    {
-        answers_.messageBoxes.push_back(skin + ":" + message);
-        if (answers_.whileMessageBoxShows) {
-            answers_.whileMessageBoxShows();
-        }
-        return answers_.messageBoxAnswer;
-    }
-    std::optional<fs::path> ChooseFile(const app::FileRequest& request) override
-    {
-        answers_.chosenFilters.push_back((request.save ? "save " : "open ") + request.defaultExtension + " " +
-                                         request.filter);
-        return answers_.chosenFile;
-    }
-    void OpenAddress(const std::string&) override {}
-
-private:
-    Answers& answers_;
-};
-
 const std::vector<std::pair<std::string, QRect>> kElements = {
     {"Page Pos", QRect(10, 80, 300, 150)},
     {"Page1", QRect(10, 50, 70, 24)},
@@ -173,7 +118,7 @@ protected:
         options.skinsFolder = folder_ / "skins" / "";
         options.configFolder = folder_ / "config" / "";
         options.eventLoop = std::make_unique<platform::QtEventLoop>();
-        options.instance = std::make_unique<AloneInstance>(instanceListens_);
+        options.instance = std::make_unique<fakes::AloneInstance>(instanceListens_);
         options.hidController = [this](platform::EventLoop& loop) {
             auto controller = std::make_unique<emulator::EmulatedHidController>(loop);
             hid_ = controller.get();
@@ -194,7 +139,7 @@ protected:
         }
         options.systemLanguage = core::LanguageId::English;
         options.keyRepeat = std::make_unique<platform::StoredKeyRepeat>();
-        options.desktop = std::make_unique<RecordingDesktop>(desktop_);
+        options.desktop = std::make_unique<fakes::RecordingDesktop>(desktop_);
         options.builtInFirmware =
             app::MakeBuiltInFirmwareSource(app::ParseCommandLine(options.arguments).simulate, folder_);
         options.programStarts = programStarts_;
@@ -234,7 +179,7 @@ protected:
     bool instanceListens_ = true;
     std::unique_ptr<TForm1> window_;
     emulator::EmulatedHidController* hid_ = nullptr;
-    RecordingDesktop::Answers desktop_;
+    fakes::RecordingDesktop::Answers desktop_;
     std::vector<std::string>& plainMessages_ = desktop_.plainMessages;
     std::vector<std::string>& messageBoxes_ = desktop_.messageBoxes;
     int& messageBoxAnswer_ = desktop_.messageBoxAnswer;
