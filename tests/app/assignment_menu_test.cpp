@@ -107,7 +107,7 @@ TEST_F(AssignmentMenuTest, LanguageChangeRecaptionsTheItemsButNotTheKeyNames)
 
 TEST_F(AssignmentMenuTest, ChosenItemsReachTheKeyOrItsDialog)
 {
-    skin_fixtures::SkinSpec spec = skin_fixtures::StandardSkin();
+    skin_fixtures::SkinDraft spec = skin_fixtures::StandardSkin();
     spec.elements = {"KEY_A,10,10,40,40"};
     std::unique_ptr<skin::TSkin> skin = Load(spec);
     ASSERT_TRUE(skin);

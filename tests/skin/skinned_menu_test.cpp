@@ -132,7 +132,7 @@ TEST(PopupAnchorTest, OpensUnderOrBesideTheElement)
 
 TEST_F(SkinnedMenuTest, OpensUnderItsElementAtLeastAsWideAsIt)
 {
-    SkinSpec spec = StandardSkin(400, 150);
+    SkinDraft spec = StandardSkin(400, 150);
     spec.elements = {"Wide,10,20,330,40"};
     std::unique_ptr<skin::TSkin> skin = Load(spec);
     ASSERT_TRUE(skin);
