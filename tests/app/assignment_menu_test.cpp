@@ -8,6 +8,8 @@
 #include "device/pages/assignment_menu.h"
 #include "device/vq31/class_device_vq31.h"
 #include "device/vq47/class_device_vq47.h"
+#include "emulator/emulated_hid.h"
+#include "emulator/software_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -142,6 +144,48 @@ TEST_F(AssignmentMenuTest, ChosenItemsReachTheKeyOrItsDialog)
     EXPECT_EQ(pages::ApplyMenuChoice(*vq47, kKey, *FindMenuItem("AssignLaunch"), {}), device::AssignResult::NeedsDialog)
         << "without a dialog the item opens nothing";
     EXPECT_FALSE(menu.ShowAt(*skin, "missing", device::MenuTraitsOf(*vq47), {}));
+}
+
+TEST_F(AssignmentMenuTest, AKeyClickOnTheAttachedKeyboardAssignsToThatKey)
+{
+    emulator::EmulatedHidController controller(services.Loop());
+    services.SetHid(&controller);
+    fake::ModelTableEvents events({vq47.get()});
+    controller.SetEvents(&events);
+    const auto keyboard = std::make_shared<emulator::SoftwareKeyboard>(device::ModelKind::Vq47);
+    controller.Plug(keyboard);
+    services.Drain();
+    ASSERT_TRUE(vq47->IsOpen());
+
+    skin_fixtures::SkinDraft spec = skin_fixtures::StandardSkin();
+    spec.elements = {"KEY_A,10,10,40,40"};
+    std::unique_ptr<skin::TSkin> picture = Load(spec);
+    ASSERT_TRUE(picture);
+    const int keyA = device::KeyIdOf("KEY_A");
+    const int index = device::KeyIndexOf(vq47->Matrix(), keyA);
+    ASSERT_GE(index, 0);
+    int assigned = 0;
+    std::vector<int> dialogKeys;
+    AssignmentMenu menu(&owner, texts);
+    const auto open = [&] {
+        return menu.ShowForKey(
+            *vq47, keyA, *picture, "KEY_A", [&] { ++assigned; },
+            [&](device::ItemDialog, int key) { dialogKeys.push_back(key); });
+    };
+    ASSERT_TRUE(open());
+    menu.ActionOf(*FindMenuItem("Mute"))->trigger();
+    EXPECT_EQ(vq47->AssignmentAreas(vq47->CurrentProfile()).Record(index)->Action(), *device::BuiltInAction("Mute"));
+    EXPECT_EQ(assigned, 1);
+    ASSERT_TRUE(open());
+    menu.ActionOf(*FindMenuItem("HotKey"))->trigger();
+    EXPECT_EQ(assigned, 1) << "a dialog item changes nothing by itself";
+    EXPECT_EQ(dialogKeys, std::vector<int>{index});
+    menu.Menu().hide();
+    EXPECT_FALSE(menu.ShowForKey(*vq47, device::KeyIdOf("KEY_FN"), *picture, "KEY_A", {}, {}))
+        << "a key without key index opens nothing";
+    controller.Unplug(*keyboard);
+    services.Drain();
+    vq47.reset();
 }
 
 } // namespace

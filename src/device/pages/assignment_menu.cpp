@@ -80,6 +80,24 @@ bool AssignmentMenu::ShowAt(skin::TSkin& skin, std::string_view keyElement, cons
     return menu_->PopupAtElement(skin, keyElement, false);
 }
 
+bool AssignmentMenu::ShowForKey(device::TKeyboardModel& model, int keyId, skin::TSkin& picture,
+                                std::string_view element, std::function<void()> assigned, KeyDialogOpener openDialog)
+{
+    const int keyIndex = device::KeyIndexOf(model.Matrix(), keyId);
+    if (keyIndex < 0) {
+        return false;
+    }
+    return ShowAt(picture, element, device::MenuTraitsOf(model),
+                  [&model, keyIndex, assigned = std::move(assigned),
+                   openDialog = std::move(openDialog)](const device::AssignMenuItem& item) {
+                      const device::AssignResult result = ApplyMenuChoice(model, keyIndex, item, openDialog);
+                      if ((result == device::AssignResult::Assigned || result == device::AssignResult::CustomKeySet) &&
+                          assigned) {
+                          assigned();
+                      }
+                  });
+}
+
 QAction* AssignmentMenu::ActionOf(const device::AssignMenuItem& item) const
 {
     for (const Entry& entry : entries_) {

@@ -24,6 +24,9 @@ namespace pages {
 // The button-assignment menu as the user sees it: one skinned popup with every item of the menu tree that a
 // model can show, captioned from the language tables. The user key usage groups are submenus of their
 // entries, with separator lines and key-name captions.
+// Opens the dialog of a dialog item for a key; the application's one place that opens dialogs does it.
+using KeyDialogOpener = std::function<void(device::ItemDialog dialog, int keyIndex)>;
+
 class AssignmentMenu
 {
 public:
@@ -42,6 +45,12 @@ public:
     // Adjusts the menu for the model and opens it under the key's element; the chosen item goes to the
     // handler. False when the skin lacks the element.
     bool ShowAt(skin::TSkin& skin, std::string_view keyElement, const device::MenuModelTraits& traits, Choice choice);
+
+    // What a page host does for a key click on the assignment page: opens the menu for the model at the key's
+    // element and applies the chosen item to the key; assigned runs when the key changed. False for a key
+    // without key index or an element the picture lacks.
+    bool ShowForKey(device::TKeyboardModel& model, int keyId, skin::TSkin& picture, std::string_view element,
+                    std::function<void()> assigned, KeyDialogOpener openDialog);
 
     skin::TSkinMenu& Menu() { return *menu_; }
     // The entry of a tree item; none for items that are never shown.
@@ -64,9 +73,6 @@ private:
     std::vector<Entry> entries_;
     Choice choice_;
 };
-
-// Opens the dialog of a dialog item for a key; the application's one place that opens dialogs does it.
-using KeyDialogOpener = std::function<void(device::ItemDialog dialog, int keyIndex)>;
 
 // Applies a chosen item to a key of the model's current profile: an action item or a user key usage entry
 // changes the key at once (the caller refreshes its caption when the result says so); an item with a dialog
