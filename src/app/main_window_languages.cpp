@@ -118,6 +118,7 @@ void TForm1::ApplyTexts()
         skin.SetCaption("Web", webAddress_);
         header_.ApplyTexts();
     }
+    pageHost_.ApplyTexts();
     models_.ForEach([](int, device::TClassDevice& model) { model.ApplyLanguage(); });
 }
 

@@ -4,7 +4,25 @@
 
 namespace app {
 
+namespace {
+
+// A dialog item of the assignment menu: the macro manager and macro choice open the macro manager, the other
+// items the key dialog; the request's value is the item's dialog.
+device::DialogRequest KeyDialogRequest(device::ItemDialog dialog, int model, int keyIndex)
+{
+    const bool macro = dialog == device::ItemDialog::MacroManager || dialog == device::ItemDialog::MacroSelect;
+    device::DialogRequest request =
+        device::DialogRequest::For(macro ? device::DialogKind::MacroManager : device::DialogKind::KeyDialog, model);
+    request.key = keyIndex;
+    request.value = static_cast<int>(dialog);
+    return request;
+}
+
+} // namespace
+
 WindowPageHost::WindowPageHost(TForm1& window) : window_(window) {}
+
+WindowPageHost::~WindowPageHost() = default;
 
 QWidget& WindowPageHost::PageWindow()
 {
@@ -43,8 +61,26 @@ void WindowPageHost::ShowElementPopup(const std::vector<pages::MenuItem>& items,
 void WindowPageHost::ShowAssignmentMenu(device::TKeyboardModel& model, int keyId, skin::TSkin& picture,
                                         std::string_view element, std::function<void()> assigned)
 {
-    if (onAssignmentMenu) {
-        onAssignmentMenu(model, keyId, picture, element, std::move(assigned));
+    const int modelIndex = window_.Models().IndexOf(&model);
+    Assignment().ShowForKey(model, keyId, picture, element, std::move(assigned),
+                            [this, modelIndex](device::ItemDialog dialog, int keyIndex) {
+                                window_.Dialogs().Open(KeyDialogRequest(dialog, modelIndex, keyIndex));
+                            });
+}
+
+pages::AssignmentMenu& WindowPageHost::Assignment()
+{
+    if (!assignment_) {
+        assignment_ =
+            std::make_unique<pages::AssignmentMenu>(&window_, [this](int row) { return window_.GetText(row); });
+    }
+    return *assignment_;
+}
+
+void WindowPageHost::ApplyTexts()
+{
+    if (assignment_) {
+        assignment_->ApplyTexts();
     }
 }
 

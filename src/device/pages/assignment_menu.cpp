@@ -83,7 +83,7 @@ bool AssignmentMenu::ShowAt(skin::TSkin& skin, std::string_view keyElement, cons
 bool AssignmentMenu::ShowForKey(device::TKeyboardModel& model, int keyId, skin::TSkin& picture,
                                 std::string_view element, std::function<void()> assigned, KeyDialogOpener openDialog)
 {
-    const int keyIndex = device::KeyIndexOf(model.Matrix(), keyId);
+    const int keyIndex = device::KeyIndexOf(model.Link().Matrix(), keyId);
     if (keyIndex < 0) {
         return false;
     }
@@ -124,7 +124,7 @@ device::AssignResult ApplyMenuChoice(device::TKeyboardModel& model, int keyIndex
         }
         return device::AssignResult::NeedsDialog;
     }
-    device::KeyAssignmentAreas areas = model.AssignmentAreas(model.CurrentProfile());
+    device::KeyAssignmentAreas areas = model.Profiles().AssignmentAreas(model.CurrentProfile());
     return device::AssignAction(areas, keyIndex, item);
 }
 

@@ -1,6 +1,6 @@
-#include "../skin/skin_fixtures.h"
-#include "../support/fake_device_services.h"
-#include "../support/temp_folder.h"
+#include "tests/skin/skin_fixtures.h"
+#include "tests/support/fake_device_services.h"
+#include "tests/support/temp_folder.h"
 
 #include "core/language.h"
 #include "device/action_catalogue.h"
@@ -129,7 +129,7 @@ TEST_F(AssignmentMenuTest, ChosenItemsReachTheKeyOrItsDialog)
     menu.ActionOf(*FindMenuItem("Mute"))->trigger();
     menu.Menu().hide();
 
-    device::KeyAssignmentAreas areas = vq47->AssignmentAreas(vq47->CurrentProfile());
+    device::KeyAssignmentAreas areas = vq47->Profiles().AssignmentAreas(vq47->CurrentProfile());
     ASSERT_TRUE(areas.Record(kKey).has_value());
     EXPECT_EQ(areas.Record(kKey)->Action(), *device::BuiltInAction("Mute"));
 
@@ -162,7 +162,7 @@ TEST_F(AssignmentMenuTest, AKeyClickOnTheAttachedKeyboardAssignsToThatKey)
     std::unique_ptr<skin::TSkin> picture = Load(spec);
     ASSERT_TRUE(picture);
     const int keyA = device::KeyIdOf("KEY_A");
-    const int index = device::KeyIndexOf(vq47->Matrix(), keyA);
+    const int index = device::KeyIndexOf(vq47->Link().Matrix(), keyA);
     ASSERT_GE(index, 0);
     int assigned = 0;
     std::vector<int> dialogKeys;
@@ -174,7 +174,8 @@ TEST_F(AssignmentMenuTest, AKeyClickOnTheAttachedKeyboardAssignsToThatKey)
     };
     ASSERT_TRUE(open());
     menu.ActionOf(*FindMenuItem("Mute"))->trigger();
-    EXPECT_EQ(vq47->AssignmentAreas(vq47->CurrentProfile()).Record(index)->Action(), *device::BuiltInAction("Mute"));
+    EXPECT_EQ(vq47->Profiles().AssignmentAreas(vq47->CurrentProfile()).Record(index)->Action(),
+              *device::BuiltInAction("Mute"));
     EXPECT_EQ(assigned, 1);
     ASSERT_TRUE(open());
     menu.ActionOf(*FindMenuItem("HotKey"))->trigger();
