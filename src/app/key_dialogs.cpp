@@ -5,8 +5,7 @@
 #include "device/model/keyboard_model.h"
 #include "macro/window/macro_modes.h"
 #include "skin/skin_scroll_bar.h"
-
-#include <QMenu>
+#include "skin/skinned_menu.h"
 
 namespace app {
 
@@ -32,11 +31,10 @@ macro::SetupServices ServicesOf(TForm1& window)
         return window.Dialogs().ChooseFile(request);
     };
     services.mainWindowBounds = [&window] { return window.frameGeometry(); };
-    // Until the skinned popup menu is in, the lists' menus are plain ones.
     services.popup = [&window](const std::vector<std::string>& items, QPoint at) {
-        QMenu menu(&window);
+        skin::TSkinMenu menu(&window);
         for (std::size_t i = 0; i < items.size(); ++i) {
-            menu.addAction(QString::fromStdString(items[i]))->setData(static_cast<int>(i));
+            menu.addAction(skin::MenuCaption(items[i]))->setData(static_cast<int>(i));
         }
         const QAction* chosen = menu.exec(at);
         return chosen != nullptr ? chosen->data().toInt() : -1;

@@ -6,16 +6,18 @@ namespace app {
 
 namespace {
 
-// A dialog item of the assignment menu: the macro manager and macro choice open the macro manager, the other
-// items the key dialog; the request's value is the item's dialog.
-device::DialogRequest KeyDialogRequest(device::ItemDialog dialog, int model, int keyIndex)
+// A dialog item of the assignment menu opens the key dialogs' window in the item's mode on the key. Launch and
+// text items have no mode there: they open nothing until their input dialog exists.
+void OpenKeyDialog(DialogHost& dialogs, device::ItemDialog dialog, int model, int keyIndex)
 {
-    const bool macro = dialog == device::ItemDialog::MacroManager || dialog == device::ItemDialog::MacroSelect;
-    device::DialogRequest request =
-        device::DialogRequest::For(macro ? device::DialogKind::MacroManager : device::DialogKind::KeyDialog, model);
+    const int mode = device::DialogModeOf(dialog);
+    if (mode < 0) {
+        return;
+    }
+    device::DialogRequest request = device::DialogRequest::For(device::DialogKind::KeyDialog, model);
     request.key = keyIndex;
-    request.value = static_cast<int>(dialog);
-    return request;
+    request.value = mode;
+    dialogs.Open(request);
 }
 
 } // namespace
@@ -64,7 +66,7 @@ void WindowPageHost::ShowAssignmentMenu(device::TKeyboardModel& model, int keyId
     const int modelIndex = window_.Models().IndexOf(&model);
     Assignment().ShowForKey(model, keyId, picture, element, std::move(assigned),
                             [this, modelIndex](device::ItemDialog dialog, int keyIndex) {
-                                window_.Dialogs().Open(KeyDialogRequest(dialog, modelIndex, keyIndex));
+                                OpenKeyDialog(window_.Dialogs(), dialog, modelIndex, keyIndex);
                             });
 }
 
