@@ -221,6 +221,30 @@ TEST_P(ModelPagesTest, NoCaptionIsCutInAnyLanguage)
     }
 }
 
+// Every key of the picture takes the longest texts a key shows in each language without cutting them.
+TEST_P(ModelPagesTest, KeyCaptionsFitTheirKeysInEveryLanguage)
+{
+    KeyboardPicture& picture = *pages->Picture();
+    for (int id = 0; id < core::kLanguageCount; ++id) {
+        const core::LanguageTable* table = core::BuiltInTable(static_cast<core::LanguageId>(id));
+        if (table == nullptr) {
+            continue;
+        }
+        model->SetPagesFont(table->Row(core::kRowFont), 0);
+        // "Play / pause", "Launch Program", "Assign a string", "Corner to corner explosion", "Volume +".
+        for (const int row : {25, 76, 101, 273, 28}) {
+            for (const int keyId : picture.Keys()) {
+                picture.ShowKeyAssignment(keyId, true, table->Row(row), true);
+                const skin::TSkinButton* element = picture.Skin().FindButton(device::KeyIdName(keyId));
+                ASSERT_NE(element, nullptr);
+                EXPECT_FALSE(element->Truncated())
+                    << table->Row(1) << ": " << element->Name() << ": " << table->Row(row);
+                EXPECT_FALSE(element->Caption().empty()) << element->Name();
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModels, ModelPagesTest,
                          testing::Values(ModelCase{device::ModelKind::Vq47, 104, true},
                                          ModelCase{device::ModelKind::Vq31, 88, false}),

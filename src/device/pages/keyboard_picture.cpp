@@ -1,5 +1,6 @@
 #include "device/pages/keyboard_picture.h"
 
+#include "device/pages/key_caption.h"
 #include "device/pages/page_elements.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@ namespace pages {
 
 namespace {
 
-// Key captions of the assignment page are small: they have to fit on a key.
-constexpr int kKeyCaptionSize = 7;
 constexpr int kFullOpacity = 100;
 
 } // namespace
@@ -125,10 +124,25 @@ void KeyboardPicture::ShowKeyAssignment(int keyId, bool enabled, const std::stri
     if (element == nullptr) {
         return;
     }
-    skin_->SetCaptionStyle(*element, caption, 0, kKeyCaptionSize, 0, skin::LookColours(kWhite, kWhite, kWhite, kGrey),
+    const KeyCaption& fitted = FittedCaption(element->TextArea(), caption);
+    skin_->SetCaptionStyle(*element, fitted.text, 0, fitted.size, 0, skin::LookColours(kWhite, kWhite, kWhite, kGrey),
                            false, true, false);
+    // A shortened caption tells the whole one when the pointer rests on the key.
+    skin_->SetHint(name, fitted.shortened ? caption : std::string(), fitted.shortened, false);
     skin_->SetEnabled(name, enabled);
     skin_->SetChecked(name, enabled && assigned);
+}
+
+const KeyCaption& KeyboardPicture::FittedCaption(const skin::Rect& area, const std::string& caption)
+{
+    const QString& face = skin_->Canvas().FontFace();
+    std::string key = face.toStdString();
+    key += '\n' + std::to_string(area.Width()) + 'x' + std::to_string(area.Height()) + '\n' + caption;
+    auto found = fittedCaptions_.find(key);
+    if (found == fittedCaptions_.end()) {
+        found = fittedCaptions_.emplace(std::move(key), FitKeyCaption(face, area, caption)).first;
+    }
+    return found->second;
 }
 
 void KeyboardPicture::ClearKeyAssignments()
@@ -136,6 +150,7 @@ void KeyboardPicture::ClearKeyAssignments()
     for (int keyId : keys_) {
         const std::string_view name = device::KeyIdName(keyId);
         skin_->SetCaption(name, std::string());
+        skin_->SetHint(name, std::string(), false, false);
         skin_->SetEnabled(name, true);
         skin_->SetChecked(name, false);
     }

@@ -2,6 +2,7 @@
 
 #include "device/key_tables.h"
 #include "device/model/led_picture.h"
+#include "device/pages/key_caption.h"
 #include "skin/skin.h"
 
 #include <bitset>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pages {
@@ -41,7 +43,8 @@ public:
     bool KeysClickable() const { return clickable_; }
     // Selected keys show pressed.
     void ShowSelection(const std::bitset<device::kKeyIdCount>& selection);
-    // The assignment page's look of a key: enabled, its caption, pressed when it has an assignment.
+    // The assignment page's look of a key: enabled, its caption fitted to the key, pressed when it has an
+    // assignment.
     void ShowKeyAssignment(int keyId, bool enabled, const std::string& caption, bool assigned);
     // Every key enabled again, without captions and unpressed.
     void ClearKeyAssignments();
@@ -50,11 +53,14 @@ private:
     KeyboardPicture() = default;
     void SetUp();
     void OnElement(skin::TSkinButton* element);
+    // Fitting measures text many times over; a key area, face and caption always fit the same way.
+    const KeyCaption& FittedCaption(const skin::Rect& area, const std::string& caption);
 
     std::unique_ptr<skin::TSkin> skin_;
     std::vector<int> keys_;
     device::LedPicture leds_;
     KeyClick onKeyClick_;
+    std::unordered_map<std::string, KeyCaption> fittedCaptions_;
     bool colourDisplay_ = false;
     bool clickable_ = false;
 };
