@@ -12,7 +12,8 @@ namespace core {
 namespace {
 
 constexpr std::array<std::string_view, kLanguageCount> kTableFiles = {"english", "chs", "cht", "finnish"};
-constexpr std::array<LanguageId, 1> kOffered = {LanguageId::English};
+constexpr std::array<LanguageId, kLanguageCount> kOffered = {LanguageId::English, LanguageId::SimplifiedChinese,
+                                                             LanguageId::TraditionalChinese, LanguageId::Finnish};
 
 std::string Unescape(std::string_view line)
 {
@@ -161,8 +162,8 @@ bool Languages::IsOffered(LanguageId id)
 
 LanguageId Languages::TableFor(int setting, LanguageId systemLanguage)
 {
-    if (setting == 0) {
-        return LanguageId::English;
+    if (setting >= 0 && setting < kLanguageCount && IsOffered(static_cast<LanguageId>(setting))) {
+        return static_cast<LanguageId>(setting);
     }
     return IsOffered(systemLanguage) ? systemLanguage : LanguageId::English;
 }

@@ -75,11 +75,11 @@ public:
 
     Languages(std::filesystem::path configFolder, LanguageId systemLanguage);
 
-    // The languages the language menu offers, in menu order: English only.
+    // The languages the language menu offers, in menu order: every carried table.
     static std::span<const LanguageId> OfferedLanguages();
     static bool IsOffered(LanguageId id);
-    // The table for a setting: 0 gives English; any other value the system's language when it is offered,
-    // else English.
+    // The table for a setting: an offered language's id gives that language; any other value (-1: never
+    // chosen) the system's language when it is offered, else English.
     static LanguageId TableFor(int setting, LanguageId systemLanguage);
 
     // At start: reads the setting (writing nothing) and chooses the current table.

@@ -11,6 +11,7 @@
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "core/text_rows.h"
 #include "device/firmware_image.h"
 #include "device/model/keyboard_model.h"
 #include "device/model/model_factories.h"
@@ -399,13 +400,43 @@ TEST_F(MainWindowTest, ChoosingEnglishIsRemembered)
 {
     Start({"Demo"});
     Settle();
-    EXPECT_EQ(window_->LanguageMenu().actions().size(), 1);
+    ASSERT_FALSE(window_->LanguageMenu().actions().empty());
     EXPECT_EQ(window_->LanguageMenu().actions()[0]->text(), "ENGLISH");
     window_->ChooseMenuItem(window_->LanguageMenu(), 0);
     EXPECT_EQ(core::ReadLanguageSetting(folder_ / "config"), -1) << "the menu is shown only from the element";
     window_->MainSkin()->FireButton("Language");
     window_->ChooseMenuItem(window_->LanguageMenu(), 0);
     EXPECT_EQ(core::ReadLanguageSetting(folder_ / "config"), 0);
+}
+
+// Every carried table is offered under its own name, and a choice re-captions the window and the tray at once.
+TEST_F(MainWindowTest, TheLanguageMenuOffersEveryCarriedLanguageAndSwitchesLive)
+{
+    Start({"Demo"});
+    Settle();
+    std::vector<std::string> offered;
+    for (const core::LanguageId id : core::Languages::OfferedLanguages()) {
+        if (const core::LanguageTable* table = core::BuiltInTable(id)) {
+            offered.push_back(table->Row(core::kRowMenuName));
+        }
+    }
+    std::vector<std::string> shown;
+    for (const QAction* item : window_->LanguageMenu().actions()) {
+        shown.push_back(item->text().toStdString());
+    }
+    EXPECT_EQ(shown, offered);
+    for (const core::LanguageId id : core::Languages::OfferedLanguages()) {
+        const core::LanguageTable* table = core::BuiltInTable(id);
+        if (table == nullptr) {
+            continue;
+        }
+        window_->MainSkin()->FireButton("Language");
+        window_->ChooseMenuItem(window_->LanguageMenu(), static_cast<int>(id));
+        EXPECT_EQ(core::ReadLanguageSetting(folder_ / "config"), static_cast<int>(id));
+        EXPECT_EQ(Element("Language").Caption(), table->Row(core::kRowMenuName));
+        EXPECT_EQ(Element("Ok").Caption(), table->Row(core::kTextOk));
+        EXPECT_EQ(window_->Tray().ConfigItem().text().toStdString(), table->Row(core::kTextConfig));
+    }
 }
 
 TEST_F(MainWindowTest, ProfileMenuChoosesTheProfile)

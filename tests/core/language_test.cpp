@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -146,10 +147,12 @@ TEST(SystemLanguage, LocaleVariablesInTheirOrder)
     EXPECT_EQ(core::MessagesLocale("", "", ""), "");
 }
 
-TEST(Languages, OnlyEnglishIsOffered)
+TEST(Languages, EveryCarriedLanguageIsOffered)
 {
-    ASSERT_EQ(core::Languages::OfferedLanguages().size(), 1u);
-    EXPECT_EQ(core::Languages::OfferedLanguages()[0], LanguageId::English);
+    const std::vector<LanguageId> offered(core::Languages::OfferedLanguages().begin(),
+                                          core::Languages::OfferedLanguages().end());
+    EXPECT_EQ(offered, (std::vector<LanguageId>{LanguageId::English, LanguageId::SimplifiedChinese,
+                                                LanguageId::TraditionalChinese, LanguageId::Finnish}));
     const struct
     {
         int setting;
@@ -159,10 +162,15 @@ TEST(Languages, OnlyEnglishIsOffered)
         {0, LanguageId::English, LanguageId::English},
         {0, LanguageId::Finnish, LanguageId::English},
         {-1, LanguageId::English, LanguageId::English},
-        {-1, LanguageId::Finnish, LanguageId::English},
-        {-1, LanguageId::TraditionalChinese, LanguageId::English},
-        {3, LanguageId::Finnish, LanguageId::English},
-        {1, LanguageId::SimplifiedChinese, LanguageId::English},
+        {-1, LanguageId::Finnish, LanguageId::Finnish},
+        {-1, LanguageId::TraditionalChinese, LanguageId::TraditionalChinese},
+        {3, LanguageId::Finnish, LanguageId::Finnish},
+        {3, LanguageId::English, LanguageId::Finnish},
+        {1, LanguageId::SimplifiedChinese, LanguageId::SimplifiedChinese},
+        {2, LanguageId::English, LanguageId::TraditionalChinese},
+        {4, LanguageId::Finnish, LanguageId::Finnish},
+        {4, LanguageId::English, LanguageId::English},
+        {-7, LanguageId::SimplifiedChinese, LanguageId::SimplifiedChinese},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(core::Languages::TableFor(c.setting, c.system), c.expected)
@@ -215,13 +223,14 @@ TEST_F(LanguagesTest, StartReadsTheSettingAndWritesNothing)
         const char* what;
         std::string file; // empty: no file
         int setting;
+        LanguageId language;
     } cases[] = {
-        {"no file", "", -1},
-        {"no key", "[Setting]\nOther=1\n", -1},
-        {"empty value", "[Setting]\nLanguage=\n", -1},
-        {"not a number", "[Setting]\nLanguage=Finnish\n", -1},
-        {"English chosen", "[setting]\nlanguage = 0\n", 0},
-        {"another value", "[Setting]\r\nLanguage=3\r\n", 3},
+        {"no file", "", -1, LanguageId::Finnish},
+        {"no key", "[Setting]\nOther=1\n", -1, LanguageId::Finnish},
+        {"empty value", "[Setting]\nLanguage=\n", -1, LanguageId::Finnish},
+        {"not a number", "[Setting]\nLanguage=Finnish\n", -1, LanguageId::Finnish},
+        {"English chosen", "[setting]\nlanguage = 0\n", 0, LanguageId::English},
+        {"Traditional Chinese chosen", "[Setting]\r\nLanguage=2\r\n", 2, LanguageId::TraditionalChinese},
     };
     for (const auto& c : cases) {
         std::error_code error;
@@ -233,9 +242,10 @@ TEST_F(LanguagesTest, StartReadsTheSettingAndWritesNothing)
         languages.Start();
         EXPECT_EQ(languages.Setting(), c.setting) << c.what;
         EXPECT_EQ(Settings(), c.file.empty() ? "<missing>" : c.file) << c.what;
-        // Finnish is not offered, so every setting ends in English.
-        EXPECT_EQ(languages.CurrentLanguage(), LanguageId::English) << c.what;
-        EXPECT_EQ(languages.GetText(1), "ENGLISH");
+        // A table left out of the build falls back to English.
+        const LanguageId expected = core::BuiltInTable(c.language) != nullptr ? c.language : LanguageId::English;
+        EXPECT_EQ(languages.CurrentLanguage(), expected) << c.what;
+        EXPECT_EQ(languages.GetText(1), core::BuiltInTable(expected)->Row(1)) << c.what;
     }
 }
 
