@@ -2,13 +2,17 @@
 
 #include "core/bitmap24.h"
 #include "core/bmp_file.h"
+#include "device/pages/key_caption.h"
+#include "skin/caption_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 
 #include <array>
+#include <map>
 #include <optional>
+#include <string_view>
 
 namespace skingen {
 namespace {
@@ -203,6 +207,73 @@ void PaintField(QPainter& painter, const QRect& rect)
     painter.drawRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
+// Legends are smaller than the program's key captions: they name the key and leave room for a caption.
+constexpr int kLegendLargest = 6;
+constexpr int kLegendFloor = 5;
+
+// The legend printed on a key cap: what the key reads on a keyboard, or its element name without "KEY_".
+QString KeyLegend(const std::string& name)
+{
+    static const std::map<std::string_view, const char*> legends = {
+        {"KEY_ESC", "Esc"},
+        {"KEY_PRINTSCREEN", "Prt"},
+        {"KEY_SCROLLLOCK", "Scr"},
+        {"KEY_PAUSEBREAK", "Pause"},
+        {"KEY_GRAVE_ACCENT", "`"},
+        {"KEY_DASH", "-"},
+        {"KEY_EQU", "="},
+        {"KEY_BACKSPACE", "Bksp"},
+        {"KEY_INSERT", "Ins"},
+        {"KEY_HOME", "Hm"},
+        {"KEY_END", "End"},
+        {"KEY_PAGEUP", "Pg\u2191"},
+        {"KEY_NUMLOCK", "Num"},
+        {"KEY_NDIV", "/"},
+        {"KEY_NMUL", "*"},
+        {"KEY_NSUB", "-"},
+        {"KEY_LBRACKETS", "["},
+        {"KEY_RBRACKETS", "]"},
+        {"KEY_BACK_OBLIQUELINE", "\\"},
+        {"KEY_DELETE", "Del"},
+        {"KEY_PAGEDOWN", "Pg\u2193"},
+        {"KEY_NADD", "+"},
+        {"KEY_CAPSLOCK", "Caps"},
+        {"KEY_SEMICOLON", ";"},
+        {"KEY_QUOTATION_MARK", "'"},
+        {"KEY_ENTER", "Enter"},
+        {"KEY_LSHIFT", "Shift"},
+        {"KEY_RSHIFT", "Shift"},
+        {"KEY_COMMA", ","},
+        {"KEY_DOT", "."},
+        {"KEY_OBLIQUELINE", "/"},
+        {"KEY_NENTER", "Ent"},
+        {"KEY_LCTRL", "Ctrl"},
+        {"KEY_RCTRL", "Ctrl"},
+        {"KEY_LWIN", "Win"},
+        {"KEY_RWIN", "Win"},
+        {"KEY_LALT", "Alt"},
+        {"KEY_RALT", "Alt"},
+        {"KEY_APP", "Menu"},
+        {"KEY_SPACE", "Space"},
+        {"KEY_UP", "\u2191"},
+        {"KEY_DOWN", "\u2193"},
+        {"KEY_LEFT", "\u2190"},
+        {"KEY_RIGHT", "\u2192"},
+        {"KEY_NDOT", "."},
+        {"KEY_FN", "Fn"},
+        {"KEY_NONUS_BACK_OBLIQUELINE", "\\"},
+    };
+    if (const auto found = legends.find(name); found != legends.end()) {
+        return QString::fromUtf8(found->second);
+    }
+    QString legend = QString::fromStdString(name).remove("KEY_");
+    // The number pad's digits.
+    if (legend.size() == 2 && legend.front() == 'N' && legend.back().isDigit()) {
+        legend.remove(0, 1);
+    }
+    return legend;
+}
+
 // A key cap: its body stays at most 50 in every channel, so that the program's tint takes it; the legend is
 // lighter and keeps its colour.
 void PaintKey(QPainter& painter, const ElementDef& element, State state)
@@ -218,12 +289,15 @@ void PaintKey(QPainter& painter, const ElementDef& element, State state)
     if (state == State::Hide) {
         return;
     }
-    QFont font = painter.font();
-    font.setPixelSize(8);
-    painter.setFont(font);
+    // The legend is fitted to the cap as the program fits its key captions: shrunk, then shortened, never cut.
+    const QRect area = element.rect.adjusted(2, 1, -1, -1);
+    const QString face = painter.font().family();
+    const pages::KeyCaption legend =
+        pages::FitKeyCaption(face, {area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+                             KeyLegend(element.name).toStdString(), kLegendLargest, kLegendFloor);
+    painter.setFont(skin::CaptionFont(face, {legend.size, 0, 0}));
     painter.setPen(state == State::Disable ? QColor(80, 80, 80) : QColor(150, 150, 150));
-    const QString legend = QString::fromStdString(element.name).remove("KEY_");
-    painter.drawText(cap.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop, legend);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(legend.text));
 }
 
 void PaintLamp(QPainter& painter, const QRect& rect)

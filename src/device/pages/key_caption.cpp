@@ -70,13 +70,14 @@ QString ShortenWords(const QStringList& words, qsizetype limit)
 
 } // namespace
 
-KeyCaption FitKeyCaption(const QString& face, const skin::Rect& area, const std::string& caption)
+KeyCaption FitKeyCaption(const QString& face, const skin::Rect& area, const std::string& caption, int largest,
+                         int smallest)
 {
     const QString text = QString::fromStdString(caption).simplified();
     if (text.isEmpty()) {
-        return {std::string(), kKeyCaptionLargest, false};
+        return {std::string(), largest, false};
     }
-    for (int size = kKeyCaptionLargest; size >= kKeyCaptionFloor; --size) {
+    for (int size = largest; size >= smallest; --size) {
         if (Fits(face, area, text, size)) {
             return {text.toStdString(), size, false};
         }
@@ -88,20 +89,20 @@ KeyCaption FitKeyCaption(const QString& face, const skin::Rect& area, const std:
     }
     for (qsizetype limit = longest - 1; limit >= 1; --limit) {
         const QString shortened = ShortenWords(words, limit);
-        if (Fits(face, area, shortened, kKeyCaptionFloor)) {
-            return {shortened.toStdString(), kKeyCaptionFloor, true};
+        if (Fits(face, area, shortened, smallest)) {
+            return {shortened.toStdString(), smallest, true};
         }
     }
     // Not even the initials fit: as many characters as do, at least one.
     QString cut = Head(text, 1);
     for (qsizetype count = 2; count < text.size(); ++count) {
         const QString longer = Head(text, count);
-        if (!Fits(face, area, longer, kKeyCaptionFloor)) {
+        if (!Fits(face, area, longer, smallest)) {
             break;
         }
         cut = longer;
     }
-    return {cut.trimmed().toStdString(), kKeyCaptionFloor, true};
+    return {cut.trimmed().toStdString(), smallest, true};
 }
 
 } // namespace pages

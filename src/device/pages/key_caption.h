@@ -22,9 +22,10 @@ struct KeyCaption
     bool operator==(const KeyCaption&) const = default;
 };
 
-// Fits a caption into a key's text area, word-wrapped: the largest size from kKeyCaptionLargest down to the
-// floor at which it fits; when it fits at none, its words are shortened at the floor ("Volume" to "Vol.", a
-// Chinese word to its first characters) until it does, and at last the text is cut to what fits.
-KeyCaption FitKeyCaption(const QString& face, const skin::Rect& area, const std::string& caption);
+// Fits a caption into a key's text area, word-wrapped: the largest size from largest down to smallest at which it
+// fits; when it fits at none, its words are shortened at the smallest size ("Volume" to "Vol.", a Chinese word to its
+// first characters) until it does, and at last the text is cut to what fits.
+KeyCaption FitKeyCaption(const QString& face, const skin::Rect& area, const std::string& caption,
+                         int largest = kKeyCaptionLargest, int smallest = kKeyCaptionFloor);
 
 } // namespace pages
