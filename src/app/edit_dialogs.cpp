@@ -36,11 +36,23 @@ EditDialogs::EditDialogs(TForm1& window) : window_(window)
         const QRect area(request.anchor.left, request.anchor.top, request.anchor.Width(), request.anchor.Height());
         return Suspended([&] { return profileManager_->Execute(window_.Exchange(), area); });
     });
+
+    dialogs::LightSyncEditor::Actions sync;
+    sync.broadcast = [this](const core::LightSyncRecord* record, bool final, bool preview, int kind) {
+        window_.BroadcastLightSync(record, final, preview, kind);
+    };
+    sync.presentDeviceMask = [this] { return window_.Models().PresentDeviceMask(); };
+    lightSyncEditor_ = std::make_unique<dialogs::LightSyncEditor>(Services(), std::move(sync), &window_);
+    window_.Dialogs().Register(device::DialogKind::LightSyncEditor, [this](const device::DialogRequest& request) {
+        const QRect area(request.anchor.left, request.anchor.top, request.anchor.Width(), request.anchor.Height());
+        return Suspended([&] { return lightSyncEditor_->Execute(window_.LightSync().Working(), area); });
+    });
 }
 
 EditDialogs::~EditDialogs()
 {
     window_.Dialogs().Register(device::DialogKind::ProfileManager, nullptr);
+    window_.Dialogs().Register(device::DialogKind::LightSyncEditor, nullptr);
 }
 
 dialogs::EditServices EditDialogs::Services() const

@@ -98,7 +98,10 @@ void TForm1::EditLightSync()
     if (current == nullptr || !current->SupportsLightSync()) {
         return;
     }
-    const auto request = device::DialogRequest::For(device::DialogKind::LightSyncEditor, models_.CurrentIndex());
+    auto request = device::DialogRequest::For(device::DialogKind::LightSyncEditor, models_.CurrentIndex());
+    // The editor opens over the middle of the main window.
+    const QRect bounds = geometry();
+    request.anchor = {bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
     // The editor works on the working copy (LightSync().Working()); 1 when the user confirmed it.
     lightSync_.Edit([this, &request](core::LightSyncRecord&) { return dialogs_.Open(request); }, models_);
     SendTimeSyncTo(-1);

@@ -42,19 +42,6 @@ QRect CentreOnTextHeight(const QRect& area, int textHeight)
     return QRect(area.left(), top, area.width(), textHeight);
 }
 
-std::optional<QString> ClampColourText(const QString& text)
-{
-    bool number = false;
-    const long long value = text.toLongLong(&number);
-    if (!number || value < 0) {
-        return text == "0" ? std::nullopt : std::optional<QString>("0");
-    }
-    if (value >= 256) {
-        return QString("255");
-    }
-    return std::nullopt;
-}
-
 WindowServices::WindowServices(QWidget& window) : window_(window) {}
 
 // ---- Lock --------------------------------------------------------------------------------------------
@@ -283,7 +270,7 @@ void WindowServices::ClampAndForward(skin::TCenterEdit& edit, const ChangeHandle
         return;
     }
     clamping_ = true;
-    if (const auto clamped = ClampColourText(edit.text())) {
+    if (const auto clamped = skin::ClampColourText(edit.text())) {
         edit.setText(*clamped);
     }
     clamping_ = false;

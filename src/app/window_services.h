@@ -39,10 +39,6 @@ struct Placement
 // down by half the difference, rounded toward zero) and exactly that high.
 QRect CentreOnTextHeight(const QRect& area, int textHeight);
 
-// The clamp of a colour edit: text that is not a number or is negative becomes "0", 256 or more "255";
-// none when the text may stay.
-std::optional<QString> ClampColourText(const QString& text);
-
 // The services a window gives the pages and dialogs that draw on it: run-time controls laid over skin
 // elements (with their events routed back to their creators), timers, popup menus and the counted lock of
 // the user interface. Every run-time control lives until its owner is destroyed.

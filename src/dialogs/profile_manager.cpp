@@ -41,6 +41,7 @@ int ProfileManager::Execute(device::ProfileExchange& block, const QRect& area)
     }
     skin::TSkin& skin = *Skin();
     SetCaptions(kProfileManagerCaptions);
+    setWindowTitle(QString::fromStdString(Text(kProfileManagerCaptions[0].row)));
     for (std::size_t p = 0; p < kProfileRadios.size(); ++p) {
         skin.SetCaptionStyle(kProfileRadios[p], std::string(), -1, pages::kCaptionSize, skin::font_style::kBold,
                              skin::LookColours(pages::kGrey, pages::kLightGrey, pages::kWhite, pages::kDisabledGrey),

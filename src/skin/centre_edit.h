@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QString>
+
+#include <optional>
 
 namespace skin {
 
@@ -17,5 +20,9 @@ class TTntCenterEdit : public TCenterEdit
 public:
     using TCenterEdit::TCenterEdit;
 };
+
+// The clamp of a colour edit: text that is not a number or is negative becomes "0", 256 or more "255";
+// none when the text may stay.
+std::optional<QString> ClampColourText(const QString& text);
 
 } // namespace skin

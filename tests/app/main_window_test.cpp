@@ -17,6 +17,7 @@
 #include "device/model/model_factories.h"
 #include "device/model_table.h"
 #include "device/protocol.h"
+#include "dialogs/light_sync_editor.h"
 #include "dialogs/profile_manager.h"
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
@@ -96,7 +97,8 @@ protected:
         // So do the edit dialogs.
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(fs::path(FW_BINARY_DIR) / "skins", error)) {
-            if (entry.path().filename().string().rfind("skin_profile_manager", 0) == 0) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("skin_profile_manager", 0) == 0 || file.rfind("skin_synchronize", 0) == 0) {
                 fs::create_symlink(entry.path(), folder_ / "skins" / entry.path().filename(), error);
             }
         }
@@ -799,4 +801,45 @@ TEST_F(MainWindowTest, TheProfileManagerEditsTheCurrentModelsProfiles)
     });
     EXPECT_EQ(model.CurrentProfile(), 0);
     EXPECT_EQ(core::ReadUtf16Field(model.ProfileRecord(0, nullptr), 0, 20), u"Applied");
+}
+
+// The light-sync editor opened from its element: its changes reach the keyboards as previews, "Cancel" gives
+// them the stored setting back, "Save" stores and sends the new one.
+TEST_F(MainWindowTest, TheLightSyncEditorPreviewsThenSavesOrGivesBack)
+{
+    Start({"Demo"});
+    Settle();
+    auto& keyboard = static_cast<FakeModel&>(*window_->Models().At(1));
+    const core::LightSyncRecord saved = window_->LightSync().Saved();
+    const auto run = [&](int effect, const char* button) {
+        dialogs::LightSyncEditor& editor = window_->Edits()->LightSyncEditor();
+        std::function<void()> step = [&] {
+            if (!editor.isVisible()) {
+                QTimer::singleShot(10, &editor, step);
+                return;
+            }
+            // The keyboards take part from here on.
+            editor.Skin()->FireButton("Device Icon Keyboard");
+            editor.ChooseEffect(effect);
+            editor.Skin()->FireButton(button);
+        };
+        QTimer::singleShot(0, &editor, step);
+        keyboard.lightSyncCalls.clear();
+        window_->MainSkin()->FireButton("Light Sync");
+    };
+    run(2, "Cancel");
+    ASSERT_EQ(keyboard.lightSyncCalls.size(), 3u);
+    ASSERT_TRUE(keyboard.lightSyncCalls[1].record.has_value());
+    EXPECT_TRUE(keyboard.lightSyncCalls[1].preview);
+    EXPECT_EQ(keyboard.lightSyncCalls[1].record->at(core::LightSyncRecord::kEffect), 2);
+    EXPECT_FALSE(keyboard.lightSyncCalls[2].record.has_value());
+    EXPECT_EQ(window_->LightSync().Saved(), saved);
+
+    run(3, "Ok");
+    EXPECT_EQ(window_->LightSync().Saved().Effect(), 3);
+    EXPECT_EQ(window_->LightSync().Saved().DeviceMask(), 1u);
+    ASSERT_FALSE(keyboard.lightSyncCalls.empty());
+    ASSERT_TRUE(keyboard.lightSyncCalls.back().record.has_value());
+    EXPECT_TRUE(keyboard.lightSyncCalls.back().final);
+    EXPECT_EQ(keyboard.lightSyncCalls.back().record->at(core::LightSyncRecord::kEffect), 3);
 }

@@ -73,7 +73,7 @@ TEST(ClampColourTextTest, KeepsValuesInByteRange)
     for (const Case c : {Case{"abc", "0"}, Case{"", "0"}, Case{"-5", "0"}, Case{"300", "255"}, Case{"256", "255"},
                          Case{"255", nullptr}, Case{"0", nullptr}, Case{"17", nullptr}, Case{"-1", "0"},
                          Case{"1", nullptr}, Case{"254", nullptr}}) {
-        const auto clamped = app::ClampColourText(c.text);
+        const auto clamped = skin::ClampColourText(c.text);
         if (c.expected == nullptr) {
             EXPECT_FALSE(clamped.has_value()) << c.text;
         } else {

@@ -1,4 +1,4 @@
-#include "tests/app/test_application.h"
+#include "dialog_fixture.h"
 
 #include "core/language.h"
 #include "core/text.h"
@@ -38,23 +38,10 @@ protected:
         block.SetPath(1, u"/opt/racer/run");
         block.SetChosen(1);
     }
-    static fs::path SkinsFolder() { return fs::path(FW_BINARY_DIR) / "skins"; }
+    static fs::path SkinsFolder() { return dialogtest::SkinsFolder(); }
 
     std::unique_ptr<ProfileManager> Make(fs::path skins = SkinsFolder())
     {
-        dialogs::EditServices services;
-        services.skinsFolder = std::move(skins);
-        services.text = [](int row) { return core::BuiltInTable(core::LanguageId::English)->Row(row); };
-        services.placeOverElement = [](skin::TSkin& skin, std::string_view name, QWidget& control, bool) {
-            const skin::TSkinButton* element = skin.FindButton(name);
-            if (element == nullptr) {
-                return false;
-            }
-            const skin::Rect& area = element->TextArea();
-            control.setGeometry(area.left, area.top, area.Width(), area.Height());
-            control.show();
-            return true;
-        };
         ProfileManager::Actions actions;
         actions.apply = [this](const ProfileExchange& applied) { this->applied.push_back(applied); };
         actions.importProfile = [this](int profile, const ProfileExchange&) -> std::optional<ProfileExchange> {
@@ -66,19 +53,13 @@ protected:
             startedAt.push_back(current);
             return chosenProgram;
         };
-        return std::make_unique<ProfileManager>(std::move(services), std::move(actions));
+        return std::make_unique<ProfileManager>(dialogtest::Services(std::move(skins)), std::move(actions));
     }
     // Runs the dialog; steps run inside it once it shows and must close it.
     int Run(ProfileManager& dialog, const std::function<void(ProfileManager&)>& steps)
     {
-        QTimer::singleShot(0, &dialog, [&] { steps(dialog); });
+        dialogtest::WhenShown(dialog, steps);
         return dialog.Execute(block, QRect(0, 0, 1200, 800));
-    }
-    static void Type(QLineEdit& edit, const QString& text, Qt::Key key)
-    {
-        edit.setText(text);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(&edit, &press);
     }
     static std::string RadioCaption(ProfileManager& dialog, int profile)
     {
@@ -113,10 +94,10 @@ TEST_F(ProfileManagerTest, EnterStoresTwentyCharactersAndEscapeBringsTheStoredNa
 {
     auto dialog = Make();
     const int result = Run(*dialog, [](ProfileManager& d) {
-        Type(d.NameEdit(), "ABCDEFGHIJKLMNOPQRSTUVWXY", Qt::Key_Return);
+        dialogtest::Type(d.NameEdit(), "ABCDEFGHIJKLMNOPQRSTUVWXY", Qt::Key_Return);
         EXPECT_EQ(d.NameEdit().text(), "ABCDEFGHIJKLMNOPQRST");
         EXPECT_EQ(RadioCaption(d, 1), "ABCDEFGHIJKLMNOPQRST");
-        Type(d.NameEdit(), "typed, not stored", Qt::Key_Escape);
+        dialogtest::Type(d.NameEdit(), "typed, not stored", Qt::Key_Escape);
         EXPECT_EQ(d.NameEdit().text(), "ABCDEFGHIJKLMNOPQRST");
         EXPECT_TRUE(d.isVisible()) << "Escape in an edit leaves the dialog open";
         d.Skin()->FireButton("Ok");
@@ -134,7 +115,7 @@ TEST_F(ProfileManagerTest, OkHandsBackTheChoiceCancelKeepsTheBlock)
                   [](ProfileManager& d) {
                       d.Skin()->FireButton("Profile3");
                       EXPECT_EQ(d.NameEdit().text(), "Game C");
-                      Type(d.NameEdit(), "Not kept", Qt::Key_Enter);
+                      dialogtest::Type(d.NameEdit(), "Not kept", Qt::Key_Enter);
                       d.Skin()->FireButton("Cancel");
                   }),
               dialogs::kResultCancel);
@@ -153,9 +134,9 @@ TEST_F(ProfileManagerTest, PathsAreStoredAsTypedOrChosenAndAnEmptyOneUnlinks)
     chosenProgram = fs::path("/home/u/Games/Shooter");
     auto dialog = Make();
     Run(*dialog, [](ProfileManager& d) {
-        Type(d.PathEdit(), "", Qt::Key_Return);
+        dialogtest::Type(d.PathEdit(), "", Qt::Key_Return);
         d.Skin()->FireButton("Profile4");
-        Type(d.PathEdit(), "relative/and not checked", Qt::Key_Return);
+        dialogtest::Type(d.PathEdit(), "relative/and not checked", Qt::Key_Return);
         d.Skin()->FireButton("Profile5");
         d.Skin()->FireButton("browser");
         EXPECT_EQ(d.PathEdit().text(), "/home/u/Games/Shooter");
@@ -175,7 +156,7 @@ TEST_F(ProfileManagerTest, ApplyImportAndExportWorkOnTheChosenProfileAndStayOpen
     reloaded = fromModel;
     auto dialog = Make();
     const int result = Run(*dialog, [](ProfileManager& d) {
-        Type(d.NameEdit(), "Applied", Qt::Key_Return);
+        dialogtest::Type(d.NameEdit(), "Applied", Qt::Key_Return);
         d.Skin()->FireButton("Profile Apply");
         d.Skin()->FireButton("Profile4");
         d.Skin()->FireButton("Export");

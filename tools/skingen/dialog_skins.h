@@ -7,7 +7,7 @@
 
 namespace skingen {
 
-// The skins of the edit dialogs: the profile manager.
+// The skins of the edit dialogs: the profile manager and the light-sync editor.
 std::vector<SkinDef> DialogSkins();
 
 // Captions of the dialogs that would be cut in some language, as CutPageCaptions tells them.

@@ -1,0 +1,158 @@
+#include "dialog_fixture.h"
+
+#include "core/light_sync.h"
+#include "dialogs/light_sync_editor.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using core::LightSyncRecord;
+using dialogs::LightSyncEditor;
+
+struct Broadcast
+{
+    std::optional<LightSyncRecord> record;
+    bool final;
+    bool preview;
+    int kind;
+};
+
+// The light-sync editor on the generated skin with a keyboard attached; what it hands the devices is recorded.
+class LightSyncEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing_app::EnsureApplication();
+        if (!std::filesystem::exists(dialogtest::SkinsFolder() / "skin_synchronize.ini")) {
+            GTEST_SKIP() << "the skins are not generated";
+        }
+        LightSyncEditor::Actions actions;
+        actions.broadcast = [this](const LightSyncRecord* r, bool final, bool preview, int kind) {
+            sent.push_back({r != nullptr ? std::optional<LightSyncRecord>(*r) : std::nullopt, final, preview, kind});
+        };
+        actions.presentDeviceMask = [this] { return present; };
+        editor = std::make_unique<LightSyncEditor>(dialogtest::Services(), std::move(actions));
+        record.SetEffect(0);
+        record.SetMultiColour(false);
+        record.SetDeviceMask(0b11);
+    }
+    int Run(const std::function<void(LightSyncEditor&)>& steps)
+    {
+        dialogtest::WhenShown(*editor, steps);
+        return editor->Execute(record, QRect(0, 0, 1200, 800));
+    }
+    static bool ColourControlsOn(LightSyncEditor& e)
+    {
+        return e.Picker().Edit(0).isEnabled() && e.Picker().Panel().isEnabled() &&
+               e.Skin()->FindButton("UserDef1")->Enabled() && e.Skin()->FindButton("red")->Enabled();
+    }
+
+    std::unique_ptr<LightSyncEditor> editor;
+    LightSyncRecord record;
+    std::uint32_t present = 1;
+    std::vector<Broadcast> sent;
+};
+
+TEST_F(LightSyncEditorTest, ColourControlsFollowEffectAndModeSpeedFollowsBoth)
+{
+    Run([](LightSyncEditor& e) {
+        EXPECT_TRUE(ColourControlsOn(e));
+        EXPECT_FALSE(e.Skin()->FindButton("Light Speed TrackBar")->Enabled()) << "one colour, all light";
+        e.ChooseEffect(2);
+        EXPECT_FALSE(ColourControlsOn(e)) << "colorful cycle";
+        EXPECT_TRUE(e.Skin()->FindButton("Light Speed TrackBar")->Enabled());
+        e.ChooseEffect(1);
+        EXPECT_TRUE(ColourControlsOn(e)) << "breathe in one colour";
+        EXPECT_EQ(e.Skin()->FindButton("Light Effect Select")->Caption(), "Breathe");
+        e.Skin()->FireButton("Led RGB Mode");
+        EXPECT_FALSE(ColourControlsOn(e)) << "colours cycling";
+        e.ChooseEffect(0);
+        EXPECT_TRUE(e.Skin()->FindButton("Light Speed TrackBar")->Enabled()) << "cycling colours have a speed";
+        e.Skin()->FireButton("Cancel");
+    });
+}
+
+TEST_F(LightSyncEditorTest, EveryChangeIsSentAtOnceAndCancelGivesTheOldSettingBack)
+{
+    const LightSyncRecord before = record;
+    const int result = Run([](LightSyncEditor& e) {
+        e.ChooseEffect(3);
+        e.Skin()->FireButton("Device Icon Keyboard");
+        e.Skin()->FireButton("Cancel");
+    });
+    EXPECT_EQ(result, dialogs::kResultCancel);
+    EXPECT_EQ(record, before);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].record->Effect(), 3);
+    EXPECT_TRUE(sent[0].preview);
+    EXPECT_FALSE(sent[0].final);
+    EXPECT_EQ(sent[0].kind, -1);
+    EXPECT_EQ(sent[1].record->DeviceMask(), 0b10u) << "the keyboard's bit cleared";
+    EXPECT_EQ(sent[1].kind, 0);
+    EXPECT_FALSE(sent[2].record.has_value()) << "cancelled: the stored setting again";
+    EXPECT_FALSE(sent[2].preview);
+    EXPECT_EQ(sent[2].kind, -1);
+}
+
+TEST_F(LightSyncEditorTest, AbsentKindsHaveNoIconButKeepTheirBitsAndSaveTakesTheColours)
+{
+    const int result = Run([](LightSyncEditor& e) {
+        EXPECT_TRUE(e.Skin()->FindButton("Device Icon Keyboard")->Visible());
+        EXPECT_FALSE(e.Skin()->FindButton("Device Icon Mouse")->Visible());
+        e.Skin()->FireButton("Device Icon Keyboard");
+        e.Skin()->FireButton("Device Icon Keyboard");
+        e.Picker().Edit(1).setText("128");
+        e.Skin()->FireButton("Ok");
+    });
+    EXPECT_EQ(result, dialogs::kResultOk);
+    EXPECT_EQ(record.DeviceMask(), 0b11u);
+    EXPECT_EQ(record.MainColour(), (LightSyncRecord().MainColour() & 0xFF00FF) | 0x8000);
+    EXPECT_EQ(record.UserColour(8), LightSyncRecord().UserColour(8));
+}
+
+TEST_F(LightSyncEditorTest, ThePickersEditsClampAndItsTextsShowTheColour)
+{
+    Run([](LightSyncEditor& e) {
+        dialogs::ColourPicker& picker = e.Picker();
+        picker.SetColour(0x0000FF, true);
+        EXPECT_EQ(e.Skin()->FindButton("rgb_edit")->Caption(), "FF0000");
+        EXPECT_EQ(e.Skin()->FindButton("red_caption")->Caption(), "255");
+        picker.Edit(2).setText("300");
+        EXPECT_EQ(picker.Edit(2).text(), "255");
+        EXPECT_EQ(picker.Colour(), 0xFF00FFu);
+        EXPECT_TRUE(picker.Timer().isActive()) << "the edits are told again after a pause";
+        picker.Edit(0).setText("");
+        EXPECT_EQ(picker.Edit(0).text(), "0");
+        EXPECT_EQ(picker.Colour(), 0xFF0000u);
+        e.Skin()->FireButton("Cancel");
+    });
+    EXPECT_EQ(sent.back().record, std::nullopt);
+}
+
+TEST_F(LightSyncEditorTest, UserColoursAreChosenOrStoredWithCtrl)
+{
+    Run([](LightSyncEditor& e) {
+        dialogs::ColourPicker& picker = e.Picker();
+        skin::TSkinButton& third = *e.Skin()->FindButton("UserDef3");
+        picker.SetColour(0x123456, true);
+        EXPECT_FALSE(e.Skin()->FindButton("AppendToUser")->Enabled()) << "no swatch chosen: no slot";
+        EXPECT_TRUE(picker.HandleElement(third, true));
+        EXPECT_EQ(picker.Colour(), 0x123456u) << "storing keeps the colour";
+        EXPECT_EQ(picker.UserColours()[2], 0x123456u);
+        EXPECT_EQ(picker.SlotLines().at(2), "ColorC=123456");
+        picker.HandleElement(*e.Skin()->FindButton("UserDef1"), false);
+        EXPECT_EQ(picker.Colour(), picker.UserColours()[0]);
+        EXPECT_TRUE(e.Skin()->FindButton("AppendToUser")->Enabled());
+        picker.SetColour(0x00FF00, true);
+        e.Skin()->FireButton("AppendToUser");
+        EXPECT_EQ(picker.UserColours()[0], 0x00FF00u);
+        e.Skin()->FireButton("Ok");
+    });
+    EXPECT_EQ(record.UserColour(0), 0x00FF00u);
+    EXPECT_EQ(record.UserColour(2), 0x123456u);
+}
+
+} // namespace
