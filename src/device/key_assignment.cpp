@@ -19,11 +19,6 @@ core::MutableBytes Slot(core::MutableBytes area, int keyIndex, std::size_t size)
     return area.subspan(static_cast<std::size_t>(keyIndex) * size, size);
 }
 
-bool ValidKeyIndex(int keyIndex)
-{
-    return keyIndex >= 0 && keyIndex < kKeyIndexCount;
-}
-
 std::string FileNamePart(std::string_view path)
 {
     const std::size_t slash = path.find_last_of("/\\");
@@ -51,16 +46,26 @@ const AssignMenuItem* FindIn(const AssignMenuItem& item, const KeyAction& action
 
 } // namespace
 
+int KeyAssignmentAreas::KeyCount() const
+{
+    return static_cast<int>(std::min<std::size_t>(buttonRecords.size() / ButtonRecord::kSize, kKeyIndexCount));
+}
+
 bool KeyAssignmentAreas::IsValid() const
 {
-    constexpr std::size_t kKeys = kKeyIndexCount;
-    return buttonRecords.size() >= kKeys * ButtonRecord::kSize && launchPaths.size() >= kKeys * kKeyTextAreaSize &&
-           keyStrings.size() >= kKeys * kKeyTextAreaSize && customKeys.size() >= kCustomKeyTableSize;
+    const auto keys = static_cast<std::size_t>(KeyCount());
+    return keys > 0 && launchPaths.size() >= keys * kKeyTextAreaSize && keyStrings.size() >= keys * kKeyTextAreaSize &&
+           customKeys.size() >= 2 * keys;
+}
+
+bool KeyAssignmentAreas::HasKey(int keyIndex) const
+{
+    return IsValid() && keyIndex >= 0 && keyIndex < KeyCount();
 }
 
 std::optional<ButtonRecord> KeyAssignmentAreas::Record(int keyIndex) const
 {
-    if (!IsValid() || !ValidKeyIndex(keyIndex)) {
+    if (!HasKey(keyIndex)) {
         return std::nullopt;
     }
     return ButtonRecord::FromBytes(Slot(buttonRecords, keyIndex, ButtonRecord::kSize));
@@ -68,7 +73,7 @@ std::optional<ButtonRecord> KeyAssignmentAreas::Record(int keyIndex) const
 
 bool KeyAssignmentAreas::StoreRecord(int keyIndex, const ButtonRecord& record)
 {
-    if (!IsValid() || !ValidKeyIndex(keyIndex)) {
+    if (!HasKey(keyIndex)) {
         return false;
     }
     const core::Bytes bytes = record.Bytes();
@@ -78,7 +83,7 @@ bool KeyAssignmentAreas::StoreRecord(int keyIndex, const ButtonRecord& record)
 
 std::string KeyAssignmentAreas::LaunchPath(int keyIndex) const
 {
-    if (!IsValid() || !ValidKeyIndex(keyIndex)) {
+    if (!HasKey(keyIndex)) {
         return {};
     }
     return ReadKeyText(Slot(launchPaths, keyIndex, kKeyTextAreaSize));
@@ -86,7 +91,7 @@ std::string KeyAssignmentAreas::LaunchPath(int keyIndex) const
 
 std::string KeyAssignmentAreas::KeyString(int keyIndex) const
 {
-    if (!IsValid() || !ValidKeyIndex(keyIndex)) {
+    if (!HasKey(keyIndex)) {
         return {};
     }
     return ReadKeyText(Slot(keyStrings, keyIndex, kKeyTextAreaSize));
@@ -94,7 +99,7 @@ std::string KeyAssignmentAreas::KeyString(int keyIndex) const
 
 std::uint16_t KeyAssignmentAreas::CustomKey(int keyIndex) const
 {
-    if (!IsValid()) {
+    if (!HasKey(keyIndex)) {
         return 0;
     }
     return CustomKeyOf(customKeys, keyIndex);
@@ -102,7 +107,7 @@ std::uint16_t KeyAssignmentAreas::CustomKey(int keyIndex) const
 
 bool SetCustomKey(KeyAssignmentAreas& areas, int keyIndex, std::uint16_t code)
 {
-    return areas.IsValid() && StoreCustomKey(areas.customKeys, keyIndex, code);
+    return areas.HasKey(keyIndex) && StoreCustomKey(areas.customKeys, keyIndex, code);
 }
 
 AssignResult AssignAction(KeyAssignmentAreas& areas, int keyIndex, const AssignMenuItem& item,

@@ -20,7 +20,10 @@ struct KeyAssignmentAreas
     core::MutableBytes keyStrings;    // 104 x kKeyTextAreaSize
     core::MutableBytes customKeys;    // kCustomKeyTableSize
 
+    // A model has as many key indices as its profile has records (at most 104); every area must hold them all.
+    int KeyCount() const;
     bool IsValid() const;
+    bool HasKey(int keyIndex) const;
     std::optional<ButtonRecord> Record(int keyIndex) const;
     [[nodiscard]] bool StoreRecord(int keyIndex, const ButtonRecord& record);
     std::string LaunchPath(int keyIndex) const;

@@ -260,6 +260,26 @@ TEST_F(KeyAssignmentTest, AreasTooSmallAreRefused)
     EXPECT_FALSE(broken.Record(1));
 }
 
+TEST_F(KeyAssignmentTest, AModelWithFewerKeysHasAreasOfItsOwnSize)
+{
+    // The VQ31 has 88 key indices: every area is cut to them.
+    constexpr std::size_t kKeys = 88;
+    KeyAssignmentAreas vq31{core::MutableBytes(records_).first(kKeys * ButtonRecord::kSize),
+                            core::MutableBytes(launch_).first(kKeys * kKeyTextAreaSize),
+                            core::MutableBytes(texts_).first(kKeys * kKeyTextAreaSize),
+                            core::MutableBytes(custom_).first(2 * kKeys)};
+    EXPECT_TRUE(vq31.IsValid());
+    EXPECT_EQ(vq31.KeyCount(), 88);
+    EXPECT_EQ(AssignAction(vq31, 87, Item("Copy")), AssignResult::Assigned);
+    EXPECT_EQ(AssignAction(vq31, 88, Item("Copy")), AssignResult::Unchanged);
+    EXPECT_TRUE(SetCustomKey(vq31, 87, 4));
+    EXPECT_FALSE(SetCustomKey(vq31, 88, 4));
+    EXPECT_FALSE(vq31.Record(88));
+    KeyAssignmentAreas shortTexts{vq31.buttonRecords, vq31.launchPaths,
+                                  core::MutableBytes(texts_).first(kKeys * kKeyTextAreaSize - 1), vq31.customKeys};
+    EXPECT_FALSE(shortTexts.IsValid());
+}
+
 KeyAction Unnamed(std::string_view item)
 {
     KeyAction action = *BuiltInAction(item);
