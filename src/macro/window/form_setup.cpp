@@ -83,6 +83,11 @@ int TFormSetup::Open(SetupMode mode, ButtonRecord& record)
             {bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()}, true,
             kWhite);
         Caption(CaptionsOf(mode));
+        for (const CaptionElement& caption : CaptionsOf(mode)) {
+            if (caption.name == element::kTitle) {
+                setWindowTitle(QString::fromStdString(Text(caption.row)));
+            }
+        }
         page_ = factory(*this);
         if (page_ && page_->Open()) {
             result = exec() == kResultOk ? kResultOk : kResultCancel;
