@@ -170,6 +170,11 @@ public:
     int RequestedPage() const { return requestedPage; }
     PageSkin* PageSkinAt(int page) const;
     const FirmwareImageChoice& FirmwareImage() const { return firmware; }
+    // The update window's marks: the attached keyboard has an update available, and the user unchecked its row.
+    bool UpdateAvailable() const { return updateAvailable; }
+    void SetUpdateAvailable(bool on) { updateAvailable = on; }
+    bool UpdateDeselected() const { return updateDeselected; }
+    void SetUpdateDeselected(bool on) { updateDeselected = on; }
 
 protected:
     // The identity test the keyboards share: plugged in, this object's ids, the vendor collection (usage page
@@ -213,6 +218,8 @@ protected:
     int currentPage = 0;
     int requestedPage = -1;
     FirmwareImageChoice firmware;
+    bool updateAvailable = false;
+    bool updateDeselected = false;
 
 private:
     void CountTransfer(bool succeeded, std::uint64_t identity);

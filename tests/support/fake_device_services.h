@@ -154,7 +154,7 @@ public:
     }
     platform::HidController& HidController() override { return *hid_; }
     std::string Text(int row) const override { return textSource ? textSource(row) : "text " + std::to_string(row); }
-    std::filesystem::path SkinsFolder() const override { return "skins"; }
+    std::filesystem::path SkinsFolder() const override { return skinsFolder; }
     std::filesystem::path ConfigFolder() const override { return configFolder; }
     device::MainWindowState MainWindow() const override { return window_; }
     std::intptr_t MainWindowHandle() const override { return 0x1234; }
@@ -187,10 +187,11 @@ public:
     {
         return std::make_unique<FakeTimer>(*this, std::move(onTimer));
     }
-    device::MessageResult ShowMessageBox(const std::string&, const std::string&, const std::string&,
-                                         const std::string&) override
+    device::MessageResult ShowMessageBox(const std::string& skinFile, const std::string& message,
+                                         const std::string& title, const std::string&) override
     {
-        return device::MessageResult::Cancel;
+        messages.push_back({skinFile, message, title});
+        return messageAnswer;
     }
     bool IsFirmwareUpdateRunning() const override { return updateRunning_; }
     const device::TClassDevice* FirmwareUpdateTarget() const override { return updateTarget_; }
@@ -211,12 +212,22 @@ public:
         return device::LoadBuiltInFirmware(firmwareFolder, model, minVersion, maxVersion);
     }
 
+    // The skinned messages shown, and the answer every one gets.
+    struct Message
+    {
+        std::string skinFile;
+        std::string text;
+        std::string title;
+    };
+    std::vector<Message> messages;
+    device::MessageResult messageAnswer = device::MessageResult::Cancel;
     // What the models asked of the macro store, program switching and the desktop's key repeat.
     std::vector<device::ButtonRecord> adoptedMacros;
     std::function<void(device::ButtonRecord&)> onAdoptMacro;
     std::vector<std::pair<bool, bool>> programSwitching;
     platform::StoredKeyRepeat keyRepeat;
     std::filesystem::path configFolder = "config";
+    std::filesystem::path skinsFolder = "skins";
     std::filesystem::path firmwareFolder;
     // Where texts come from; without one a text is "text " and its row.
     std::function<std::string(int row)> textSource;

@@ -4,6 +4,7 @@
 #include "tests/support/fake_device_services.h"
 #include "tests/support/synthetic_firmware.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/update_recorders.h"
 
 #include "device/firmware_image.h"
 #include "device/firmware_update.h"
@@ -20,50 +21,6 @@ namespace {
 
 namespace proto = device::protocol;
 using emulator::LoggedReport;
-
-class NoPresenter final : public device::FirmwareUpdatePresenter
-{
-public:
-    void SetProgressRange(int) override {}
-    void SetProgressPosition(int) override {}
-    void SetProgressToMaximum() override {}
-    void ShowState(int textRow) override { lastState = textRow; }
-
-    int lastState = 0;
-};
-
-// Answers the services' update questions from the flags, as the main window does.
-class PublishedMarks final : public device::FirmwareUpdateMarks
-{
-public:
-    explicit PublishedMarks(fake::FakeDeviceServices& services) : services_(services) {}
-
-    void Begin(const device::TClassDevice& target) override
-    {
-        flags_.Begin(target);
-        Publish();
-    }
-    void ReleaseInterface() override
-    {
-        flags_.ReleaseInterface();
-        Publish();
-        releasedAtLogSize = releaseLogSize ? releaseLogSize() : 0;
-    }
-    void End() override
-    {
-        flags_.End();
-        Publish();
-    }
-
-    std::function<std::size_t()> releaseLogSize;
-    std::size_t releasedAtLogSize = 0;
-
-private:
-    void Publish() { services_.SetFirmwareUpdate(flags_.IsRunning(), flags_.Target(), flags_.OwnsInterface()); }
-
-    fake::FakeDeviceServices& services_;
-    device::FirmwareUpdateFlags flags_;
-};
 
 TEST(FirmwareUpdateOfTheModel, KeyboardReadAgainAfterTheRestart)
 {
@@ -91,18 +48,20 @@ TEST(FirmwareUpdateOfTheModel, KeyboardReadAgainAfterTheRestart)
         std::move(*image), fwtest::FirmwareFileNameFor(device::kVq47Firmware, 0x0012, 0x1234), device::kVq47Firmware);
     ASSERT_TRUE(firmware.has_value());
 
-    PublishedMarks marks(services);
-    NoPresenter presenter;
+    fwtest::ServiceMarks marks(services);
+    fwtest::RecordingPresenter presenter;
     keyboard->ClearLog();
-    marks.releaseLogSize = [&] { return keyboard->Log().size(); };
+    std::size_t releasedAtLogSize = 0;
+    marks.onRelease = [&] { releasedAtLogSize = keyboard->Log().size(); };
     device::FirmwareUpdater updater(model, marks, presenter);
     const device::FirmwareUpdateResult result = updater.Run(*firmware);
 
     EXPECT_TRUE(result.succeeded);
-    EXPECT_EQ(presenter.lastState, static_cast<int>(device::FirmwareUpdateText::Succeeded));
+    ASSERT_FALSE(presenter.states.empty());
+    EXPECT_EQ(presenter.states.back(), static_cast<int>(device::FirmwareUpdateText::Succeeded));
     // Until the restart command only boot-loader reports reached the keyboard.
-    ASSERT_GT(marks.releasedAtLogSize, 0u);
-    for (std::size_t i = 0; i < marks.releasedAtLogSize; ++i) {
+    ASSERT_GT(releasedAtLogSize, 0u);
+    for (std::size_t i = 0; i < releasedAtLogSize; ++i) {
         const std::uint8_t id = keyboard->Log()[i].bytes[0];
         EXPECT_TRUE(id == proto::Id(proto::Feature::Firmware) || id == proto::Id(proto::Feature::BootEntry))
             << "report " << int{id} << " during the update";

@@ -2,6 +2,7 @@
 #include "tests/support/report_log.h"
 #include "tests/support/synthetic_firmware.h"
 #include "tests/support/updatable_model.h"
+#include "tests/support/update_recorders.h"
 
 #include "device/class_device.h"
 #include "device/firmware_image.h"
@@ -38,59 +39,8 @@ constexpr int kRebooting = static_cast<int>(FirmwareUpdateText::Rebooting);
 constexpr int kRestartFailed = static_cast<int>(FirmwareUpdateText::RestartFailed);
 constexpr int kSucceeded = static_cast<int>(FirmwareUpdateText::Succeeded);
 
-// The main window's marks, answered through the fake services as the main window answers them.
-class ServiceMarks final : public device::FirmwareUpdateMarks
-{
-public:
-    explicit ServiceMarks(fake::FakeDeviceServices& services) : services_(services) {}
-
-    void Begin(const device::TClassDevice& target) override
-    {
-        flags_.Begin(target);
-        Publish("begin");
-    }
-    void ReleaseInterface() override
-    {
-        flags_.ReleaseInterface();
-        Publish("release");
-    }
-    void End() override
-    {
-        flags_.End();
-        Publish("end");
-    }
-
-    std::vector<std::string> steps;
-
-private:
-    void Publish(const char* step)
-    {
-        services_.SetFirmwareUpdate(flags_.IsRunning(), flags_.Target(), flags_.OwnsInterface());
-        steps.emplace_back(step);
-    }
-
-    fake::FakeDeviceServices& services_;
-    device::FirmwareUpdateFlags flags_;
-};
-
-class RecordingPresenter final : public device::FirmwareUpdatePresenter
-{
-public:
-    void SetProgressRange(int maximum) override { progress.push_back("range " + std::to_string(maximum)); }
-    void SetProgressPosition(int position) override { progress.push_back(std::to_string(position)); }
-    void SetProgressToMaximum() override { progress.emplace_back("max"); }
-    void ShowState(int textRow) override
-    {
-        states.push_back(textRow);
-        if (onState) {
-            onState(textRow);
-        }
-    }
-
-    std::vector<int> states;
-    std::vector<std::string> progress;
-    std::function<void(int)> onState;
-};
+using fwtest::RecordingPresenter;
+using fwtest::ServiceMarks;
 
 constexpr std::uint16_t kNewVersion = 0x0007;
 
