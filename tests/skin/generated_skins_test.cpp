@@ -26,6 +26,11 @@ struct WindowSkin
 const WindowSkin kWindowSkins[] = {
     {"skin_message.ini", {"Caption Title", "Caption Message", "Caption Message1", "Ok", "Cancel", "Exit"}},
     {"skin_message_hint.ini", {"Caption Title", "Caption Message", "Caption Message1", "Ok", "Exit"}},
+    {"skin_update_hint.ini",
+     {"Caption Title", "DeviceSel1", "DeviceSel10", "Caption State", "Update", "Download", "Cancel", "Exit"}},
+    {"skin_update_exe.ini",
+     {"Caption Title", "Caption Path", "local file name", "Borwse", "ProgressBar", "Caption State",
+      "Caption Download FileName", "Caption Hint", "Close", "Exit"}},
     {"Norvaltide Fenwarde/skin_performance.ini",
      {"Key Std Mode", "Key Game Mode", "Repeat Delay", "Repeat Speed", "Repeat Delay Test"}},
     {"Norvaltide Fenwarde/skin_backlight.ini",

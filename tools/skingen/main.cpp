@@ -8,6 +8,7 @@
 #include "page_skins.h"
 #include "skin_layout.h"
 #include "skin_painter.h"
+#include "update_skins.h"
 
 #include "core/file_io.h"
 
@@ -122,6 +123,9 @@ int main(int argc, char** argv)
     }
     for (std::string& each : skingen::CutDialogCaptions(skins)) {
         cut.push_back(std::move(each));
+    }
+    for (std::string& caption : skingen::CutUpdateCaptions(skins)) {
+        cut.push_back(std::move(caption));
     }
     for (const std::string& caption : cut) {
         std::fprintf(stderr, "skingen: caption cut: %s\n", caption.c_str());

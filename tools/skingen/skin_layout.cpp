@@ -4,6 +4,7 @@
 #include "macro_skins.h"
 #include "main_skin.h"
 #include "page_skins.h"
+#include "update_skins.h"
 
 namespace skingen {
 namespace {
@@ -53,6 +54,9 @@ std::vector<SkinDef> AllSkins()
     }
     for (SkinDef& dialog : DialogSkins()) {
         skins.push_back(std::move(dialog));
+    }
+    for (SkinDef& page : UpdateSkins()) {
+        skins.push_back(std::move(page));
     }
     return skins;
 }
