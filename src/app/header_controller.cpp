@@ -93,11 +93,14 @@ void HeaderController::RefreshUpdateElements()
     }
     const device::TClassDevice* current = parts_.models.Current();
     const bool open = current != nullptr && current->IsOpen();
-    skin_->SetHint("Update Tool", parts_.text(core::kTextVersionUpdate), true, false);
+    std::string hint = parts_.text(core::kTextVersionUpdate);
+    if (updateCount_ > 0 && !updateList_.empty()) {
+        hint += "\n" + updateList_;
+    }
+    skin_->SetHint("Update Tool", hint, true, false);
     skin_->SetCaption("Update Button", parts_.text(core::kTextUpdate));
     skin_->SetEnabled("Update Tool", updateCount_ > 0 || open);
-    // No model offers an update before the update window has checked for one.
-    skin_->SetEnabled("Update Button", false);
+    skin_->SetEnabled("Update Button", open && current->UpdateAvailable());
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace app {
 
@@ -33,12 +34,15 @@ public:
     // The number of available updates, shown on "Update Tool".
     void SetUpdateCount(int count);
     int UpdateCount() const { return updateCount_; }
+    // The keyboards with an update, one a line, for the hint of "Update Tool".
+    void SetUpdateList(std::string list) { updateList_ = std::move(list); }
     void RefreshUpdateElements();
 
 private:
     Parts parts_;
     skin::TSkin* skin_ = nullptr;
     int updateCount_ = 0;
+    std::string updateList_;
 };
 
 } // namespace app

@@ -45,9 +45,9 @@ TForm1::TForm1(StartOptions options)
         Terminate();
         return;
     }
-    deviceServices_ = std::make_unique<WindowDeviceServices>(
-        WindowDeviceServices::Parts{*this, *loop_, languages_, skinsFolder_, configFolder_, models_, services_,
-                                    dialogs_, macroStore_, *keyRepeat_, options_.builtInFirmware});
+    deviceServices_ = std::make_unique<WindowDeviceServices>(WindowDeviceServices::Parts{
+        *this, *loop_, languages_, skinsFolder_, configFolder_, models_, services_, dialogs_, macroStore_, *keyRepeat_,
+        TellingBadImageNames(options_.builtInFirmware, [this](const std::string& text) { PlainMessage(text); })});
     edits_ = std::make_unique<EditDialogs>(*this);
     if (options_.programStarts) {
         deviceServices_->Switching().SetWatch(options_.programStarts(*loop_));
@@ -217,6 +217,9 @@ void TForm1::FinishStartup()
     tray_.SetCheckUpdateEnabled(true);
     tray_.EnableMouse(true);
     timeSyncTimer_.start(kTimeSyncMs);
+    if (checkFirmwareUpdates) {
+        checkFirmwareUpdates();
+    }
 }
 
 // ---- Shut-down ------------------------------------------------------------------------------------------

@@ -170,6 +170,8 @@ public:
     void BroadcastLightSync(const core::LightSyncRecord* record, bool final, bool preview, int kind);
     // Told the present-device mask after every device change that attached or removed a keyboard.
     std::function<void(std::uint32_t mask)> onPresentDeviceMask;
+    // The update window's availability check: run at the end of start-up and after every device change.
+    std::function<void()> checkFirmwareUpdates;
 
     // ---- platform::HidEvents ----
     void OnDeviceChange() override { HidCtrlDeviceChange(); }

@@ -70,6 +70,9 @@ void TForm1::HidCtrlDeviceChange()
     if ((appeared || removed) && onPresentDeviceMask) {
         onPresentDeviceMask(models_.PresentDeviceMask());
     }
+    if (checkFirmwareUpdates) {
+        checkFirmwareUpdates();
+    }
 }
 
 void TForm1::HidCtrlDeviceData(platform::HidDevice& device, std::uint8_t reportId, core::Bytes data)

@@ -175,8 +175,14 @@ void TForm1::AddElementHandlers()
     table.Add("Profile Management", [this](Skin&, Element& element) {
         ManageProfiles(0, geometry().translated(element.Rectangle().right, 0));
     });
-    table.Add({"Update Tool", "Update Button"}, [this](Skin&, Element&) {
-        dialogs_.Open(device::DialogRequest::For(device::DialogKind::UpdateWindow, models_.CurrentIndex()));
+    table.Add({"Update Tool", "Update Button"}, [this](Skin&, Element& element) {
+        // Only keyboards with an update open the window; "Update Button" updates the current one at once.
+        if (header_.UpdateCount() > 0) {
+            device::DialogRequest request =
+                device::DialogRequest::For(device::DialogKind::UpdateWindow, models_.CurrentIndex());
+            request.value = element.Name() == "Update Button" ? 1 : 0;
+            dialogs_.Open(request);
+        }
     });
     table.Add("RESET DEFAULT", [this](Skin&, Element&) {
         device::TClassDevice* current = models_.Current();

@@ -1,5 +1,8 @@
 #include "app/window_device_services.h"
 
+#include "core/text.h"
+#include "device/model/model_factories.h"
+#include "device/model_table.h"
 #include "skin/message_box.h"
 #include "skin/skin.h"
 
@@ -87,6 +90,27 @@ void WindowDeviceServices::AdoptReadBackMacro(device::ButtonRecord& record)
 void WindowDeviceServices::SetProgramSwitching(bool active, bool remember)
 {
     switching_.Set(active, remember);
+}
+
+BuiltInFirmwareSource TellingBadImageNames(BuiltInFirmwareSource source,
+                                           std::function<void(const std::string& text)> tell)
+{
+    return [source = std::move(source), tell = std::move(tell)](const device::FirmwareModel& model,
+                                                                std::uint32_t minVersion, std::uint32_t maxVersion) {
+        device::BuiltInFirmware firmware = source ? source(model, minVersion, maxVersion) : device::BuiltInFirmware{};
+        if (firmware.status != device::BuiltInFirmwareStatus::BadName || !tell) {
+            return firmware;
+        }
+        std::string_view shortName = model.projectName;
+        for (const device::ModelEntry& entry : device::kModelTable) {
+            if (device::DescriptionOf(entry.kind).firmware == &model) {
+                shortName = entry.name;
+            }
+        }
+        tell(core::FormatText("%.*s, \"%.*s\" define Error!", static_cast<int>(shortName.size()), shortName.data(),
+                              static_cast<int>(model.builtInName.size()), model.builtInName.data()));
+        return firmware;
+    };
 }
 
 device::BuiltInFirmware WindowDeviceServices::BuiltInFirmwareFor(const device::FirmwareModel& model,

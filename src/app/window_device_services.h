@@ -25,6 +25,11 @@ namespace app {
 using BuiltInFirmwareSource = std::function<device::BuiltInFirmware(
     const device::FirmwareModel& model, std::uint32_t minVersion, std::uint32_t maxVersion)>;
 
+// The same source, telling "<model>, "<image name>" define Error!" for a built-in image whose name does not parse
+// or names a version the model does not take: the model then offers no built-in update.
+BuiltInFirmwareSource TellingBadImageNames(BuiltInFirmwareSource source,
+                                           std::function<void(const std::string& text)> tell);
+
 // What the device layer takes from the application, given by the main window's parts. The services own
 // the firmware-update marks and the program-based profile switching.
 class WindowDeviceServices final : public device::DeviceServices

@@ -559,6 +559,8 @@ TEST_F(MainWindowTest, ElementsOpenTheirWindowsThroughTheDialogHost)
     EXPECT_EQ(countWhileOpen, 1);
     EXPECT_EQ(core::ReadU32(window_->Exchange().bytes, device::ProfileExchange::kChosenOffset), 1u)
         << "the manager opens on the filled exchange block";
+    // The update window opens only while a keyboard has an update.
+    window_->Header().SetUpdateCount(1);
     window_->MainSkin()->FireButton("Update Tool");
     window_->MainSkin()->FireButton("Light Sync");
     EXPECT_EQ(opened,

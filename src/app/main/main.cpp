@@ -1,4 +1,5 @@
 #include "app/main/program_parts.h"
+#include "app/update_window_link.h"
 #include "skin/message_box.h"
 
 #include <QApplication>
@@ -16,11 +17,12 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);
     }
-    // The windows in their order: the main window first, then the message box.
+    // The windows in their order: the main window first, then the message box and the update window.
     app::TForm1 mainWindow(app::MakeProgramOptions(std::move(arguments)));
     skin::TFormHint messageBox({mainWindow.SkinsFolder(), [&](int row) { return mainWindow.GetText(row); },
                                 [&] { return mainWindow.geometry(); }, [](int) {}});
     skin::SetMessageBoxForm(&messageBox);
+    app::UpdateWindowLink updateWindow(mainWindow);
     mainWindow.FinishStartup();
     int result = 0;
     if (!mainWindow.Terminating()) {

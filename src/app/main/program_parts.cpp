@@ -15,17 +15,48 @@
 #include "platform/qt/local_socket_instance.h"
 #include "platform/qt/qt_event_loop.h"
 
+#include <QtGlobal>
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace app {
+
+std::optional<std::uint16_t> SimulatedFirmwareVersion(std::string_view setting, std::string_view model)
+{
+    while (!setting.empty()) {
+        const std::size_t comma = setting.find(',');
+        const std::string_view item = setting.substr(0, comma);
+        setting = comma == std::string_view::npos ? std::string_view() : setting.substr(comma + 1);
+        const std::size_t equals = item.find('=');
+        if (equals == std::string_view::npos || item.substr(0, equals) != model) {
+            continue;
+        }
+        const std::string_view digits = item.substr(equals + 1);
+        std::uint16_t version = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), version, 16);
+        if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty()) {
+            return version;
+        }
+    }
+    return std::nullopt;
+}
 
 std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&)> MakeHidBackend(bool simulate)
 {
     if (simulate) {
         return [](platform::EventLoop& loop) -> std::unique_ptr<platform::HidController> {
             auto emulated = std::make_unique<emulator::EmulatedHidController>(loop);
+            const std::string versions = qEnvironmentVariable(kSimulateFirmwareVariable).toStdString();
             for (const device::ModelEntry& entry : device::kModelTable) {
-                emulated->Plug(std::make_shared<emulator::SoftwareKeyboard>(entry.kind));
+                auto keyboard = std::make_shared<emulator::SoftwareKeyboard>(entry.kind);
+                if (const std::optional<std::uint16_t> version = SimulatedFirmwareVersion(versions, entry.name)) {
+                    keyboard->SetVersionNumber(*version);
+                }
+                emulated->Plug(keyboard);
             }
             return emulated;
         };

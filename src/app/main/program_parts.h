@@ -2,10 +2,13 @@
 
 #include "app/main_window.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -13,8 +16,13 @@ namespace app {
 // The composition root of the shipped program: everything the main window takes as an interface, built
 // from the implementations that only the program links.
 
+// With "Simulate", the firmware version each software keyboard starts with, as "Q2=0002,Fenwarde=0005" (model
+// short names, hexadecimal versions); a model not named leaves the factory's version.
+inline constexpr const char* kSimulateFirmwareVariable = "FENWARDE_SIMULATE_FIRMWARE";
+std::optional<std::uint16_t> SimulatedFirmwareVersion(std::string_view setting, std::string_view model);
+
 // The HID backend: real keyboards through hidraw and udev, or with "Simulate" one software keyboard for each
-// row of the model table.
+// row of the model table, at the versions kSimulateFirmwareVariable names.
 std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&)> MakeHidBackend(bool simulate);
 // One factory per row of the model table, in its order.
 std::vector<ModelRegistry::Factory> SupportedModels();
