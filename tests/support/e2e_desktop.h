@@ -1,0 +1,185 @@
+#pragma once
+
+// The end-to-end tests' desktop: a window manager and a tray on the test run's X server, a copy of the real
+// program in a folder of its own, and the positions of skin elements as fenwarde-tool reads them.
+
+#include "tests/support/poll.h"
+#include "tests/support/run_tool.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fwtest {
+
+inline bool HasTool(const char* name)
+{
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+// The first line a program prints (empty when it prints nothing or fails).
+inline std::string FirstLine(const std::string& program, const std::vector<std::string>& arguments)
+{
+    using namespace std::chrono_literals;
+    const ProgramRun run = RunProgram(program, arguments, 5s);
+    return run.out.substr(0, run.out.find('\n'));
+}
+
+struct ElementArea
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Where an element of a generated skin lies in its window, as fenwarde-tool reads the skin description.
+inline std::optional<ElementArea> ElementRect(const std::filesystem::path& description, const std::string& name)
+{
+    const ProgramRun run = RunFenwardeTool({"skin", description.string()});
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(name + "\t", 0) == 0) {
+            ElementArea rect;
+            char comma = 0;
+            std::istringstream numbers(line.substr(name.size() + 1));
+            if (numbers >> rect.left >> comma >> rect.top >> comma >> rect.right >> comma >> rect.bottom) {
+                return rect;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The first visible window whose name is this, empty when none shows within the limit.
+inline std::string WaitForWindow(const std::string& name, std::chrono::milliseconds limit)
+{
+    std::string window;
+    PollUntil(
+        [&] {
+            window = FirstLine("xdotool", {"search", "--onlyvisible", "--name", name});
+            return !window.empty();
+        },
+        limit);
+    return window;
+}
+
+// A click with the pointer in the middle of the area, in the window's coordinates.
+inline void ClickIn(const std::string& window, const ElementArea& area)
+{
+    FirstLine("xdotool", {"mousemove", "--window", window, std::to_string((area.left + area.right) / 2),
+                          std::to_string((area.top + area.bottom) / 2)});
+    FirstLine("xdotool", {"click", "1"});
+}
+
+// openbox, trayer and the program copy; Skip() tells why the desktop cannot run here.
+class DesktopSession
+{
+public:
+    DesktopSession()
+    {
+        if (std::getenv("DISPLAY") == nullptr || !HasTool("xdotool") || !HasTool("openbox") || !HasTool("trayer")) {
+            skip_ = "needs an X display with xdotool, openbox and trayer";
+            return;
+        }
+        static int argc = 1;
+        static char name[] = "e2e";
+        static char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() == nullptr) {
+            new QCoreApplication(argc, argv);
+        }
+        // A copy of the program in a folder of its own, so that its settings land there.
+        folder_ = std::filesystem::temp_directory_path() / ("fw_e2e_" + std::to_string(std::random_device()()));
+        std::filesystem::create_directories(folder_ / "runtime");
+        std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
+        const std::filesystem::path built = std::filesystem::path(FW_BINARY_DIR) / "src" / "app";
+        std::filesystem::copy_file(built / "fenwarde", folder_ / "fenwarde");
+        std::filesystem::create_directory_symlink(std::filesystem::canonical(built / "skins"), folder_ / "skins");
+    }
+    ~DesktopSession()
+    {
+        for (QProcess* process : {&program_, &tray_, &windowManager_}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(2000);
+            }
+        }
+        if (!folder_.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(folder_, error);
+        }
+    }
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    const std::string& Skip() const { return skip_; }
+
+    // Empty when the window manager and the tray came up, else what did not.
+    std::string StartDesktop()
+    {
+        using namespace std::chrono_literals;
+        windowManager_.start("openbox", {});
+        tray_.start("trayer", {});
+        if (!PollUntil(
+                [] {
+                    return FirstLine("xprop", {"-root", "-notype", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                           std::string::npos;
+                },
+                10s)) {
+            return "the window manager did not come up";
+        }
+        if (!PollUntil([] { return !FirstLine("xdotool", {"search", "--class", "trayer"}).empty(); }, 10s)) {
+            return "the tray did not come up";
+        }
+        return {};
+    }
+
+    bool StartProgram(const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& environment = {})
+    {
+        QProcessEnvironment values = QProcessEnvironment::systemEnvironment();
+        values.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder_ / "runtime").string()));
+        values.remove("QT_QPA_PLATFORM");
+        for (const auto& [name, value] : environment) {
+            values.insert(QString::fromStdString(name), QString::fromStdString(value));
+        }
+        program_.setProcessEnvironment(values);
+        QStringList words;
+        for (const std::string& word : arguments) {
+            words << QString::fromStdString(word);
+        }
+        program_.start(QString::fromStdString((folder_ / "fenwarde").string()), words);
+        return program_.waitForStarted(5000);
+    }
+
+    // What the program wrote on its standard error so far.
+    const std::string& ErrorOutput()
+    {
+        errors_ += program_.readAllStandardError().toStdString();
+        return errors_;
+    }
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    QProcess& Program() { return program_; }
+
+private:
+    std::string skip_;
+    std::filesystem::path folder_;
+    QProcess windowManager_;
+    QProcess tray_;
+    QProcess program_;
+    std::string errors_;
+};
+
+} // namespace fwtest
