@@ -43,11 +43,11 @@ void UpdateWindowLink::SetUpdateCount(int count)
 
 void UpdateWindowLink::UpdateEnded(device::TClassDevice& model)
 {
-    // The keyboard came back as a new device: show it as it is now.
-    if (window_.Models().Current() == &model) {
-        static_cast<void>(window_.SelectModel(window_.Models().CurrentIndex(), true));
+    // The keyboard came back as a new device: the window shows it as it is now, with its new version.
+    const int index = window_.DeviceServices().ModelIndexOf(&model);
+    if (!window_.SelectModel(index, true)) {
+        window_.Header().Refresh();
     }
-    window_.Header().Refresh();
     core::Log(core::LogCategory::Update,
               "the header shows FW: " +
                   CurrentFirmwareText(window_.Models().Current(), window_.DeviceServices().IsFirmwareUpdateRunning()));

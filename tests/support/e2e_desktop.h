@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -129,16 +130,19 @@ public:
     std::string StartDesktop()
     {
         using namespace std::chrono_literals;
+        // A window manager of an earlier test leaves its mark on the root window: wait for a new one.
+        const auto mark = [] { return FirstLine("xprop", {"-root", "-notype", "_NET_SUPPORTING_WM_CHECK"}); };
+        const std::string earlier = mark();
         windowManager_.start("openbox", {});
-        tray_.start("trayer", {});
         if (!PollUntil(
-                [] {
-                    return FirstLine("xprop", {"-root", "-notype", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-                           std::string::npos;
+                [&] {
+                    const std::string now = mark();
+                    return now.find("window id") != std::string::npos && now != earlier;
                 },
                 10s)) {
             return "the window manager did not come up";
         }
+        tray_.start("trayer", {});
         if (!PollUntil([] { return !FirstLine("xdotool", {"search", "--class", "trayer"}).empty(); }, 10s)) {
             return "the tray did not come up";
         }
@@ -155,6 +159,7 @@ public:
             values.insert(QString::fromStdString(name), QString::fromStdString(value));
         }
         program_.setProcessEnvironment(values);
+        program_.setStandardErrorFile(QString::fromStdString((folder_ / "stderr.txt").string()));
         QStringList words;
         for (const std::string& word : arguments) {
             words << QString::fromStdString(word);
@@ -164,10 +169,12 @@ public:
     }
 
     // What the program wrote on its standard error so far.
-    const std::string& ErrorOutput()
+    std::string ErrorOutput() const
     {
-        errors_ += program_.readAllStandardError().toStdString();
-        return errors_;
+        std::ifstream file(folder_ / "stderr.txt");
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
     }
 
     const std::filesystem::path& Folder() const { return folder_; }
@@ -179,7 +186,6 @@ private:
     QProcess windowManager_;
     QProcess tray_;
     QProcess program_;
-    std::string errors_;
 };
 
 } // namespace fwtest
