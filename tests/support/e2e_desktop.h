@@ -130,20 +130,23 @@ public:
     std::string StartDesktop()
     {
         using namespace std::chrono_literals;
-        // A window manager of an earlier test leaves its mark on the root window: wait for a new one.
-        const auto mark = [] { return FirstLine("xprop", {"-root", "-notype", "_NET_SUPPORTING_WM_CHECK"}); };
-        const std::string earlier = mark();
+        // A window manager of an earlier test leaves its mark on the root window: wait until the window it
+        // names is alive and carries a window manager's name.
+        const auto managed = [] {
+            const std::string mark = FirstLine("xprop", {"-root", "-notype", "_NET_SUPPORTING_WM_CHECK"});
+            const std::size_t id = mark.find("0x");
+            if (id == std::string::npos) {
+                return false;
+            }
+            const std::string name = FirstLine("xprop", {"-id", mark.substr(id), "-notype", "_NET_WM_NAME"});
+            return name.find("_NET_WM_NAME = ") != std::string::npos;
+        };
         windowManager_.start("openbox", {});
-        if (!PollUntil(
-                [&] {
-                    const std::string now = mark();
-                    return now.find("window id") != std::string::npos && now != earlier;
-                },
-                10s)) {
+        if (!PollUntil(managed, 20s)) {
             return "the window manager did not come up";
         }
         tray_.start("trayer", {});
-        if (!PollUntil([] { return !FirstLine("xdotool", {"search", "--class", "trayer"}).empty(); }, 10s)) {
+        if (!PollUntil([] { return !FirstLine("xdotool", {"search", "--class", "trayer"}).empty(); }, 20s)) {
             return "the tray did not come up";
         }
         return {};

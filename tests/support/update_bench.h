@@ -65,7 +65,9 @@ private:
 // given, and the built-in images of both models installed.
 struct UpdateBench
 {
-    explicit UpdateBench(std::uint16_t vq31Version, std::uint16_t vq47Version)
+    UpdateBench(std::uint16_t vq31Version, std::uint16_t vq47Version,
+                fake::FakeDeviceServices::Time time = fake::FakeDeviceServices::Time::Manual)
+        : services(time)
     {
         services.configFolder = config.Path();
         services.firmwareFolder = firmware.Path();

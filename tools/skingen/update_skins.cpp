@@ -14,11 +14,6 @@
 namespace skingen {
 namespace {
 
-ElementDef Element(std::string_view name, QRect rect, ElementLook look)
-{
-    return {std::string(name), rect, look, "", std::nullopt};
-}
-
 // The longest row a keyboard of the line can have: its name, its file title and its built-in version.
 std::vector<std::string> RowTexts()
 {
@@ -82,10 +77,7 @@ std::vector<SkinDef> UpdateSkins()
         Element(update::kExit, QRect(508, 12, 20, 20), ElementLook::Close),
     };
     for (std::size_t i = 0; i < update::kRowElements.size(); ++i) {
-        ElementDef row =
-            Element(update::kRowElements[i], QRect(30, 52 + static_cast<int>(i) * 30, 480, 26), ElementLook::Check);
-        row.textArea = QRect(row.rect.left() + 22, row.rect.top(), row.rect.width() - 22, row.rect.height());
-        list.elements.push_back(row);
+        list.elements.push_back(CheckBox(update::kRowElements[i], QRect(30, 52 + static_cast<int>(i) * 30, 480, 26)));
     }
     list.elements.push_back(Element(update::kState, QRect(30, 356, 480, 44), ElementLook::Caption));
     list.elements.push_back(Element(update::kUpdate, QRect(60, 414, 120, 32), ElementLook::Button));
