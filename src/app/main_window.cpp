@@ -8,6 +8,7 @@
 #include "skin/message_box.h"
 #include "skin/skin_desktop.h"
 #include "skin/skinned_menu.h"
+#include "update/form_update.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -226,9 +227,11 @@ void TForm1::FinishStartup()
 
 void TForm1::CloseOtherWindows()
 {
-    // The skinned message box is the one other window that exists in every build of the program.
+    // The skinned message box and the update window (which refuses while an update runs).
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != this && dynamic_cast<skin::TFormHint*>(window) != nullptr && window->isVisible()) {
+        const bool other =
+            dynamic_cast<skin::TFormHint*>(window) != nullptr || dynamic_cast<update::TFormUpdate*>(window) != nullptr;
+        if (window != this && other && window->isVisible()) {
             window->close();
         }
     }

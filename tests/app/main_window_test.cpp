@@ -6,6 +6,7 @@
 #include "app/instance_messages.h"
 #include "app/main/program_parts.h"
 #include "app/main_window.h"
+#include "app/update_window_link.h"
 #include "app/version.h"
 #include "core/bytes.h"
 #include "core/file_io.h"
@@ -62,6 +63,7 @@ const std::vector<std::pair<std::string, QRect>> kElements = {
     {"RESET DEFAULT", QRect(220, 280, 90, 24)},
     {"Light Sync", QRect(10, 310, 90, 24)},
     {"Update Tool", QRect(110, 310, 40, 24)},
+    {"Update Button", QRect(215, 340, 40, 16)},
     {"Profile Select", QRect(160, 310, 90, 24)},
     {"Page Caption", QRect(10, 340, 200, 16)},
     {"Import", QRect(260, 310, 50, 24)},
@@ -844,4 +846,94 @@ TEST_F(MainWindowTest, TheLightSyncEditorPreviewsThenSavesOrGivesBack)
     ASSERT_TRUE(keyboard.lightSyncCalls.back().record.has_value());
     EXPECT_TRUE(keyboard.lightSyncCalls.back().final);
     EXPECT_EQ(keyboard.lightSyncCalls.back().record->at(core::LightSyncRecord::kEffect), 3);
+}
+
+TEST_F(MainWindowTest, UpdateWindowOpensForKeyboardsWithAnUpdate)
+{
+    realModels_ = true;
+    Start({"Simulate"});
+    app::UpdateWindowLink link(*window_);
+    std::vector<device::DialogRequest> requests;
+    window_->Dialogs().Register(device::DialogKind::UpdateWindow, [&](const device::DialogRequest& request) {
+        requests.push_back(request);
+        return 0;
+    });
+    // The VQ31 keyboard is older than its built-in image (0.03); the VQ47 one runs its built-in 0.05.
+    auto older = std::make_shared<emulator::SoftwareKeyboard>(device::ModelKind::Vq31);
+    older->SetVersionNumber(0x0002);
+    auto current = std::make_shared<emulator::SoftwareKeyboard>(device::ModelKind::Vq47);
+    current->SetVersionNumber(0x0005);
+    hid_->Plug(older);
+    hid_->Plug(current);
+    Settle();
+
+    EXPECT_EQ(window_->Header().UpdateCount(), 1);
+    EXPECT_EQ(Element("Update Tool").Caption(), "1");
+    EXPECT_NE(Element("Update Tool").HintText().find("Q2 (Q2 F/W file, V: 0.03)"), std::string::npos);
+    ASSERT_TRUE(window_->SelectModel(0, false));
+    EXPECT_TRUE(Element("Update Button").Enabled()) << "the current keyboard has an update";
+    window_->MainSkin()->FireButton("Update Tool");
+    window_->MainSkin()->FireButton("Update Button");
+    window_->Tray().onCheckUpdate();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].value, 0);
+    EXPECT_EQ(requests[1].value, 1) << "an automatic update of the current keyboard";
+    EXPECT_EQ(requests[2].value, 0);
+
+    ASSERT_TRUE(window_->SelectModel(1, false));
+    EXPECT_FALSE(Element("Update Button").Enabled()) << "the VQ47 keyboard needs none";
+
+    // Once the VQ31 keyboard is gone nothing needs an update: the elements do nothing.
+    ASSERT_TRUE(hid_->Unplug(*older));
+    Settle();
+    EXPECT_EQ(window_->Header().UpdateCount(), 0);
+    window_->MainSkin()->FireButton("Update Tool");
+    window_->MainSkin()->FireButton("Update Button");
+    EXPECT_EQ(requests.size(), 3u);
+}
+
+TEST(BuiltInImageNames, ABadNameIsToldWithTheModelsShortName)
+{
+    std::vector<std::string> told;
+    const auto source = [](device::BuiltInFirmwareStatus status) {
+        return [status](const device::FirmwareModel&, std::uint32_t, std::uint32_t) {
+            device::BuiltInFirmware firmware;
+            firmware.status = status;
+            return firmware;
+        };
+    };
+    const auto tell = [&](const std::string& text) { told.push_back(text); };
+    for (const auto status : {device::BuiltInFirmwareStatus::Loaded, device::BuiltInFirmwareStatus::Absent,
+                              device::BuiltInFirmwareStatus::BadImage}) {
+        EXPECT_EQ(app::TellingBadImageNames(source(status), tell)(device::kVq31Firmware, 3, 0x99).status, status);
+    }
+    EXPECT_TRUE(told.empty());
+    app::TellingBadImageNames(source(device::BuiltInFirmwareStatus::BadName), tell)(device::kVq31Firmware, 3, 0x99);
+    app::TellingBadImageNames(source(device::BuiltInFirmwareStatus::BadName), tell)(device::kVq47Firmware, 1, 0x99);
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"Q2, \"ZuNo-VQ31-1-PL2290C-210511-1.00-0003-68DB.hex\" define Error!",
+                                        "Fenwarde, \"ZuNo-VQ47-1-PL2290D-250304-1.00-0005-AD4A.hex\" define Error!"}));
+}
+
+TEST(SimulatedFirmware, VersionsNamedPerModel)
+{
+    const struct
+    {
+        const char* setting;
+        const char* model;
+        std::optional<std::uint16_t> version;
+    } cases[] = {
+        {"Q2=0002,Fenwarde=0005", "Q2", 0x0002},
+        {"Q2=0002,Fenwarde=0005", "Fenwarde", 0x0005},
+        {"Fenwarde=12", "Fenwarde", 0x0012},
+        {"", "Q2", std::nullopt},
+        {"Q2", "Q2", std::nullopt},
+        {"Q2=", "Q2", std::nullopt},
+        {"Q2=xyz", "Q2", std::nullopt},
+        {"Q2=10000", "Q2", std::nullopt},
+        {"Q22=0002", "Q2", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::SimulatedFirmwareVersion(c.setting, c.model), c.version) << c.setting << " " << c.model;
+    }
 }
