@@ -3,9 +3,7 @@
 function(fw_settings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
     if(FENWARDE_WERROR)
-        # The three newest warnings are shown but do not stop the build until the whole tree is free of them.
-        target_compile_options(${target} PRIVATE -Werror -Wno-error=shadow -Wno-error=non-virtual-dtor
-                                                 -Wno-error=overloaded-virtual)
+        target_compile_options(${target} PRIVATE -Werror)
     endif()
     if(FENWARDE_SANITIZE OR FENWARDE_FUZZ)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
@@ -18,11 +16,11 @@ function(fw_settings target)
 endfunction()
 
 # A layer library built from the sources of the given folders (each folder alone, not its sub-folders),
-# linked to LIBS, plus an object target that compiles each of its headers on its own. EXCLUDE names sources
+# linked to LIBS (and PRIVATE_LIBS), plus an object target that compiles each of its headers on its own. EXCLUDE names sources
 # that belong to another target (a program's main()).
 # The include root is src/ (and the project root for emulator/): `#include "core/bytes.h"`.
 function(fw_layer_library target)
-    cmake_parse_arguments(ARG "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DIRS;LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
     set(sources "")
     set(headers "")
     foreach(dir ${ARG_DIRS})
@@ -37,14 +35,16 @@ function(fw_layer_library target)
     if(sources)
         add_library(${target} STATIC ${sources} ${headers})
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+        target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
         fw_settings(${target})
+        # The program's own code also refuses silent narrowing; tests and benchmarks build without it.
+        target_compile_options(${target} PRIVATE -Wconversion)
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
         target_link_libraries(${target} INTERFACE ${ARG_LIBS})
     endif()
-    if(headers)
+    if(headers AND FENWARDE_HEADER_CHECK)
         set(checks "")
         foreach(header ${headers})
             file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${header})

@@ -402,6 +402,12 @@ bool SoftwareKeyboard::SetMemory(core::Bytes memory)
     return true;
 }
 
+void SoftwareKeyboard::LoseMemory()
+{
+    std::fill(memory_.begin(), memory_.end(), std::uint8_t{0xFF});
+    live_ = memory_;
+}
+
 void SoftwareKeyboard::ResetToFactory()
 {
     memory_ = FactoryMemory(model_.kind);

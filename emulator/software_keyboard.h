@@ -120,6 +120,9 @@ public:
     // Memory status reads 0 this many times after each request before it reads done.
     void SetStatusBusyReads(int reads) { statusBusyReads_ = reads; }
     void SetHardwareFault(bool on) { hardwareFault_ = on; }
+    // The settings memory did not keep (a sleep or a replug without power on the port): every byte reads as
+    // erased flash, and the keyboard shows that.
+    void LoseMemory();
     // Feature 16 answers these bytes instead of the keyboard's own description (none: its own again).
     void SetDescriptionAnswer(std::optional<std::array<std::uint8_t, device::protocol::kDescriptionLength>> bytes)
     {

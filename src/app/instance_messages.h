@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/device_services.h"
+
 #include <cstdint>
 
 namespace app {
@@ -9,7 +11,7 @@ namespace app {
 inline constexpr std::uint32_t kMsgInstanceClose = 1135;
 inline constexpr std::uint32_t kMsgSelectProfile = 1136;
 inline constexpr std::uint32_t kMsgInstanceShow = 1137;
-inline constexpr std::uint32_t kMsgKeyAction = 1138;
+using device::kMsgKeyAction;
 inline constexpr std::uint32_t kMsgSkinMoved = 1224;
 
 inline constexpr std::uint32_t kInstanceTag = 0x4657'4B42;

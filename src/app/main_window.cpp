@@ -218,6 +218,9 @@ void TForm1::FinishStartup()
     tray_.SetCheckUpdateEnabled(true);
     tray_.EnableMouse(true);
     timeSyncTimer_.start(kTimeSyncMs);
+    if (options_.sleepWatch) {
+        sleepWatch_ = options_.sleepWatch([this] { CheckKeyboardsAfterSleep(); });
+    }
     if (checkFirmwareUpdates) {
         checkFirmwareUpdates();
     }

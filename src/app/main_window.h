@@ -27,6 +27,7 @@
 #include "platform/key_repeat.h"
 #include "platform/program_starts.h"
 #include "platform/single_instance.h"
+#include "platform/system_sleep.h"
 #include "skin/image_control.h"
 #include "skin/skin.h"
 #include "skin/skinned_menu.h"
@@ -68,6 +69,8 @@ struct StartOptions
     // One per model, in the model table's order.
     std::vector<ModelRegistry::Factory> modelFactories;
     std::unique_ptr<platform::KeyRepeatService> keyRepeat;
+    // Tells when the system is back from sleep; none: keyboards are checked again only when plugged in again.
+    platform::SystemSleepWatchFactory sleepWatch;
     std::unique_ptr<Desktop> desktop;
     BuiltInFirmwareSource builtInFirmware;
     // Optional: what tells the program-based profile switching of program starts; without it nothing switches.
@@ -124,6 +127,8 @@ public:
     // ---- Models and devices ----
     void HidCtrlDeviceChange();
     void HidCtrlDeviceData(platform::HidDevice& device, std::uint8_t reportId, core::Bytes data);
+    // Back from sleep: every attached keyboard is read again, and one that lost its settings gets them back.
+    void CheckKeyboardsAfterSleep();
     bool SelectModel(int index, bool force);
     bool SelectNextModel();
     bool SelectPreviousModel();
@@ -175,9 +180,9 @@ public:
 
     // ---- platform::HidEvents ----
     void OnDeviceChange() override { HidCtrlDeviceChange(); }
-    void OnDeviceData(platform::HidDevice& device, std::uint8_t reportId, core::Bytes data) override
+    void OnDeviceData(platform::HidDevice& device, std::uint8_t reportId, core::Bytes report) override
     {
-        HidCtrlDeviceData(device, reportId, data);
+        HidCtrlDeviceData(device, reportId, report);
     }
 
 protected:
@@ -234,6 +239,7 @@ private:
     std::unique_ptr<WindowDeviceServices> deviceServices_;
     std::unique_ptr<KeyDialogs> keyDialogs_;
     std::unique_ptr<platform::HidController> hid_;
+    std::unique_ptr<platform::SystemSleepWatch> sleepWatch_;
 
     ElementTable elements_;
     HeaderController header_;

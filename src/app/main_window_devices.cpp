@@ -75,17 +75,25 @@ void TForm1::HidCtrlDeviceChange()
     }
 }
 
-void TForm1::HidCtrlDeviceData(platform::HidDevice& device, std::uint8_t reportId, core::Bytes data)
+void TForm1::HidCtrlDeviceData(platform::HidDevice& device, std::uint8_t reportId, core::Bytes report)
 {
     if (!deviceEventsEnabled_ || IsTerminating()) {
         return;
     }
     for (int i = 0; i < models_.Count(); ++i) {
         if (device::TClassDevice* model = models_.At(i);
-            model != nullptr && model->DispatchInputReport(&device, reportId, data)) {
+            model != nullptr && model->DispatchInputReport(&device, reportId, report)) {
             return;
         }
     }
+}
+
+void TForm1::CheckKeyboardsAfterSleep()
+{
+    if (!deviceEventsEnabled_ || IsTerminating()) {
+        return;
+    }
+    models_.ForEach([](int, device::TClassDevice& model) { model.CheckAfterSleep(); });
 }
 
 bool TForm1::SelectModel(int index, bool force)

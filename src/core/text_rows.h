@@ -6,12 +6,18 @@ namespace core {
 
 inline constexpr int kTextConfig = 5;
 inline constexpr int kTextExit = 6;
+inline constexpr int kTextLaunchProgram = 76;
+inline constexpr int kTextButtonOff = 77;
 inline constexpr int kTextOk = 80;
 inline constexpr int kTextCancel = 82;
 inline constexpr int kTextApply = 83;
 inline constexpr int kTextReset = 84;
 inline constexpr int kTextProfile = 86;
 inline constexpr int kTextResetDefault = 90;
+inline constexpr int kTextRepeatDelay = 95;
+inline constexpr int kTextRepeatSpeed = 100;
+inline constexpr int kTextAssignString = 101;
+inline constexpr int kTextCustomize = 133;
 inline constexpr int kTextWarning = 136;
 inline constexpr int kTextResetProfileQuestion = 138;
 inline constexpr int kTextResetProfileAdvice = 139;
@@ -31,6 +37,8 @@ inline constexpr int kTextVersionUpdate = 253;
 inline constexpr int kTextUpdateWarning = 264;
 inline constexpr int kTextFirmwareNotSupported = 265;
 inline constexpr int kTextHardwareFault = 287;
+inline constexpr int kTextPresetKey = 294;
+inline constexpr int kTextCustomKeys = 295;
 inline constexpr int kTextOwnProfileFile = 296;
 inline constexpr int kTextExportFailed = 297;
 inline constexpr int kTextImportFailed = 298;

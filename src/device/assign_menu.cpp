@@ -1,5 +1,6 @@
 #include "device/assign_menu.h"
 
+#include "core/text_rows.h"
 #include "device/class_device.h"
 
 #include <utility>
@@ -46,7 +47,7 @@ AssignMenuItem UserKeyUsageMenu()
         }
         groups.push_back(std::move(groupItem));
     }
-    return Submenu("UserKeyUsage", 295, V::ByModel, std::move(groups));
+    return Submenu("UserKeyUsage", core::kTextCustomKeys, V::ByModel, std::move(groups));
 }
 
 AssignMenuItem BuildTree()
@@ -54,8 +55,8 @@ AssignMenuItem BuildTree()
     std::vector<AssignMenuItem> top;
     top.push_back(Submenu("Macro", 7, V::Hidden, {Action("MacroSelect", 55, V::Shown, ItemDialog::MacroSelect)}));
     top.push_back(Action("MacroManagement", 54, V::Shown, ItemDialog::MacroManager));
-    top.push_back(Action("AssignLaunch", 76, V::Shown, ItemDialog::LaunchProgram));
-    top.push_back(Action("AssignString", 101, V::Shown, ItemDialog::SendString));
+    top.push_back(Action("AssignLaunch", core::kTextLaunchProgram, V::Shown, ItemDialog::LaunchProgram));
+    top.push_back(Action("AssignString", core::kTextAssignString, V::Shown, ItemDialog::SendString));
     top.push_back(Submenu("MultiMedia", 8, V::Shown,
                           {Action("MediaCenter", 22), Action("PreviousTrack", 23), Action("NextTrack", 24),
                            Action("PlayPause", 25), Action("Stop", 26), Action("Mute", 27), Action("VolInc", 28),
@@ -127,8 +128,6 @@ bool IsMouseButtonItem(std::string_view name)
 }
 
 constexpr int kDeviceCategoryMouse = 2;
-constexpr int kRowButtonOff = 77;
-constexpr int kRowPresetKey = 294;
 
 } // namespace
 
@@ -232,7 +231,7 @@ bool IsItemShown(const AssignMenuItem& item, const MenuModelTraits& traits)
 int CaptionRowOf(const AssignMenuItem& item, const MenuModelTraits& traits)
 {
     if (item.name == "KeyDisabled") {
-        return traits.keyOffIsPreset ? kRowPresetKey : kRowButtonOff;
+        return traits.keyOffIsPreset ? core::kTextPresetKey : core::kTextButtonOff;
     }
     return item.captionRow;
 }

@@ -440,6 +440,8 @@ void TClassDevice::Resume()
     }
 }
 
+void TClassDevice::CheckAfterSleep() {}
+
 void TClassDevice::Restore(bool) {}
 
 void TClassDevice::Apply(bool fromUser)

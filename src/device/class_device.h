@@ -97,11 +97,13 @@ public:
     virtual int OnPageSelected(int index);
     virtual void OnPageShown(int index);
     virtual void Resume();
+    // The system is back from sleep: an attached keyboard is checked as on attach.
+    virtual void CheckAfterSleep();
     virtual void Restore(bool exiting);
     virtual void Apply(bool fromUser);
     virtual void ResetProfileToFactory();
     virtual bool IsForeignFile(const std::filesystem::path& path);
-    virtual bool TransferProfileFile(bool import, int profile, const std::filesystem::path& path);
+    [[nodiscard]] virtual bool TransferProfileFile(bool import, int profile, const std::filesystem::path& path);
     // The 300-byte key record of a key index in a profile; empty when there is none.
     virtual std::span<std::uint8_t> KeyRecord(int key, int profile);
     // Per-key program path and text to type: kPathUnits UTF-16LE units of the profile record, as bytes;

@@ -18,6 +18,9 @@ class KeyRepeatService;
 
 namespace device {
 
+// Message to the main window: a key of the keyboard wants its program launched or its text typed.
+inline constexpr std::uint32_t kMsgKeyAction = 1138;
+
 class ButtonRecord;
 class TClassDevice;
 
@@ -90,7 +93,7 @@ public:
     // Index of a model object in the table, -1 when it is not there.
     virtual int ModelIndexOf(const TClassDevice* model) const = 0;
     virtual TClassDevice* CurrentModel() const = 0;
-    // Queues a message for the main window's message handler.
+    // Queues a message for the main window's message handler (kMsgKeyAction and the window's own).
     virtual void PostToMainWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
 
     // The counted busy lock of the user interface: unlocked again when the count returns to zero.

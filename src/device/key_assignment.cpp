@@ -1,18 +1,13 @@
 #include "device/key_assignment.h"
 
 #include "core/text.h"
+#include "core/text_rows.h"
 
 #include <algorithm>
 
 namespace device {
 
 namespace {
-
-constexpr int kRowLaunch = 76;
-constexpr int kRowString = 101;
-constexpr int kRowButtonOff = 77;
-constexpr int kRowPresetKey = 294;
-constexpr int kRowCustomKeys = 295;
 
 core::MutableBytes Slot(core::MutableBytes area, int keyIndex, std::size_t size)
 {
@@ -193,17 +188,17 @@ ActionCaptionText ActionCaption(const KeyAssignmentAreas& areas, int keyIndex, c
     default:
         break;
     }
-    if (nameRow == kRowLaunch) {
+    if (nameRow == core::kTextLaunchProgram) {
         const std::string file = FileNamePart(areas.LaunchPath(keyIndex));
-        return {file.empty() ? Text(texts, kRowLaunch) : file, nameRow};
+        return {file.empty() ? Text(texts, core::kTextLaunchProgram) : file, nameRow};
     }
-    if (nameRow == kRowString) {
+    if (nameRow == core::kTextAssignString) {
         const std::string text = areas.KeyString(keyIndex);
-        return {text.empty() ? Text(texts, kRowString) : text, nameRow};
+        return {text.empty() ? Text(texts, core::kTextAssignString) : text, nameRow};
     }
     // An action the keyboard made itself, with no function at all: the key keeps its preset.
     if (nameRow == 0 && action.Repeat() == 0 && action.CountByte() == 0 && action.Is(ActionKind::Device)) {
-        return {Text(texts, kRowPresetKey), kRowPresetKey};
+        return {Text(texts, core::kTextPresetKey), core::kTextPresetKey};
     }
     return {Text(texts, nameRow), nameRow};
 }
@@ -212,14 +207,14 @@ std::string AssignmentPageCaption(const KeyAssignmentAreas& areas, int keyIndex,
                                   const DialogSummary& summary)
 {
     const ActionCaptionText caption = ActionCaption(areas, keyIndex, texts, summary);
-    if (caption.nameRow != kRowButtonOff && caption.nameRow != kRowPresetKey && caption.nameRow >= 0) {
+    if (caption.nameRow != core::kTextButtonOff && caption.nameRow != core::kTextPresetKey && caption.nameRow >= 0) {
         return caption.text;
     }
     const std::uint16_t code = areas.CustomKey(keyIndex);
     if (code == 0) {
         return {};
     }
-    return Text(texts, kRowCustomKeys) + ": " + UsageCaption(code, texts);
+    return Text(texts, core::kTextCustomKeys) + ": " + UsageCaption(code, texts);
 }
 
 const AssignMenuItem* FindMenuAction(const KeyAction& action)

@@ -1,5 +1,6 @@
 #include "fake_models.h"
 #include "test_application.h"
+#include "tests/support/poll.h"
 #include "tests/support/recording_model_view.h"
 
 #include "app/header_texts.h"
@@ -31,6 +32,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -144,6 +146,10 @@ protected:
         }
         options.systemLanguage = core::LanguageId::English;
         options.keyRepeat = std::make_unique<platform::StoredKeyRepeat>();
+        options.sleepWatch = [this](platform::ResumeHandler resumed) {
+            resumed_ = std::move(resumed);
+            return std::make_unique<platform::SystemSleepWatch>();
+        };
         options.desktop = std::make_unique<fakes::RecordingDesktop>(desktop_);
         options.builtInFirmware =
             app::MakeBuiltInFirmwareSource(app::ParseCommandLine(options.arguments).simulate, folder_);
@@ -184,6 +190,7 @@ protected:
     bool instanceListens_ = true;
     std::unique_ptr<TForm1> window_;
     emulator::EmulatedHidController* hid_ = nullptr;
+    platform::ResumeHandler resumed_;
     fakes::RecordingDesktop::Answers desktop_;
     std::vector<std::string>& plainMessages_ = desktop_.plainMessages;
     std::vector<std::string>& messageBoxes_ = desktop_.messageBoxes;
@@ -586,6 +593,32 @@ TEST_F(MainWindowTest, UpdateCountShowsOnTheUpdateTool)
 }
 
 } // namespace
+
+// Back from sleep, a keyboard that lost its settings memory over it gets the active profile written again.
+TEST_F(MainWindowTest, AfterASleepAKeyboardThatLostItsMemoryGetsItsSettingsBack)
+{
+    realModels_ = true;
+    Start({"Hide"});
+    ASSERT_TRUE(resumed_);
+    const auto keyboard = Plug(device::ModelKind::Vq47);
+    ASSERT_TRUE(window_->DeviceServices().Model(1)->DataLoaded());
+    // The state block with its checksum word, at the start of the memory.
+    const auto stateBlock = [&] {
+        const core::Bytes memory = keyboard->Memory();
+        return std::vector<std::uint8_t>(memory.begin(), memory.begin() + 27);
+    };
+    const std::vector<std::uint8_t> kept = stateBlock();
+    keyboard->LoseMemory();
+    ASSERT_NE(stateBlock(), kept);
+
+    resumed_();
+    EXPECT_TRUE(fwtest::PollUntil(
+        [&] {
+            QApplication::processEvents();
+            return stateBlock() == kept;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(10)));
+}
 
 // The software keyboards are offered made-up images in memory; real keyboards only the checked file beside the
 // program, so without one nothing is offered.

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"os2_rgb24", "BMP2", 24, BmpCompression::None, false},
         Variant{"os2_pal4", "-colors 16 BMP2", 4, BmpCompression::None, false},
         Variant{"os2_pal8", "-colors 100 BMP2", 8, BmpCompression::None, false}),
-    [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Variant>& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
 // Run-length data, case by case (rows are stored bottom-up; expectations are top-down indices).

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JpegVariant{"progressive", "-progressive"}, JpegVariant{"grey", "-grayscale"},
                       JpegVariant{"restart_markers", "-restart 1"}, JpegVariant{"arithmetic", "-arithmetic"},
                       JpegVariant{"optimised_huffman", "-optimize -quality 50"}),
-    [](const ::testing::TestParamInfo<JpegVariant>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<JpegVariant>& tested) { return std::string(tested.param.name); });
 
 TEST(JpegFile, GreyPicturesComeOutGrey)
 {

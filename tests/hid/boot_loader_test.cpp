@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"EraseElsewhere", FirmwareCommand::Erase, 0x9000, 1, BootLoader::kStatusBadAddress},
                     RefusedCase{"UnknownCommand", static_cast<FirmwareCommand>(0x8F), 0x8000, 0,
                                 BootLoader::kStatusUnknownCommand}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(BootLoader, RequestWithABadChecksumIsAnsweredWithAnError)
 {

@@ -1,6 +1,7 @@
 #include "page_skins.h"
 
 #include "core/language.h"
+#include "core/text_rows.h"
 #include "device/key_tables.h"
 #include "device/model/lighting.h"
 #include "device/model/performance.h"
@@ -220,18 +221,18 @@ std::vector<std::string> TextsOf(const pages::CaptionElement& caption, const cor
     std::vector<std::string> texts;
     if (caption.name == "Repeat Delay Caption") {
         for (int delay = 0; delay <= device::kMaxRepeatDelay; ++delay) {
-            texts.push_back(device::RepeatDelayCaption(table.Row(device::kRepeatDelayRow), delay));
+            texts.push_back(device::RepeatDelayCaption(table.Row(core::kTextRepeatDelay), delay));
         }
     } else if (caption.name == "Repeat Speed Caption") {
         for (int rate = 0; rate <= device::kMaxRepeatRate; ++rate) {
-            texts.push_back(device::RepeatRateCaption(table.Row(device::kRepeatRateRow), rate));
+            texts.push_back(device::RepeatRateCaption(table.Row(core::kTextRepeatSpeed), rate));
         }
     } else if (caption.name == pages::kEffectDropDown) {
         for (const device::LightEffect& effect : device::kKeyEffects) {
             texts.push_back(table.Row(effect.nameRow));
         }
     } else if (caption.name == pages::kUserMapDropDown) {
-        texts.push_back(device::UserMapCaption(table.Row(device::kUserMapMenuRow), 4));
+        texts.push_back(device::UserMapCaption(table.Row(core::kTextCustomize), 4));
     } else if (caption.name == pages::kSideEffectDropDown) {
         for (const device::LightEffect& effect : device::kSideEffects) {
             texts.push_back(table.Row(effect.nameRow));

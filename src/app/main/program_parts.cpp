@@ -13,11 +13,14 @@
 #include "platform/linux/udev_hidraw_system.h"
 #include "platform/linux/xkb_key_repeat.h"
 #include "platform/qt/local_socket_instance.h"
+#include "platform/qt/logind_sleep_watch.h"
 #include "platform/qt/qt_event_loop.h"
 
+#include <QDBusConnection>
 #include <QtGlobal>
 
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +106,9 @@ StartOptions MakeProgramOptions(std::vector<std::string> arguments)
     options.hidController = MakeHidBackend(simulate);
     options.modelFactories = SupportedModels();
     options.keyRepeat = platform::CreateKeyRepeatService();
+    options.sleepWatch = [](platform::ResumeHandler resumed) {
+        return std::make_unique<platform::LogindSleepWatch>(QDBusConnection::systemBus(), std::move(resumed));
+    };
     options.desktop = std::make_unique<QtDesktop>(*options.eventLoop);
     options.builtInFirmware = MakeBuiltInFirmwareSource(simulate, options.programFolder);
     options.programStarts = [](platform::EventLoop& loop) { return platform::CreateProgramStartWatch(loop); };

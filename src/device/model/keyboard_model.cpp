@@ -113,7 +113,7 @@ bool TKeyboardModel::HandleInputReport(std::uint8_t reportId, core::Bytes data)
         break;
     }
     case protocol::kSettingsChanged:
-        link_.SettingsChangedOnKeyboard();
+        link_.ReadBackSoon();
         break;
     default:
         break;
@@ -202,6 +202,14 @@ void TKeyboardModel::ApplyLanguage()
 {
     if (context_.view != nullptr) {
         context_.view->ApplyLanguage();
+    }
+}
+
+void TKeyboardModel::CheckAfterSleep()
+{
+    // Only a keyboard that was read at attach has settings to lose; the others are read when they come.
+    if (IsOpen() && dataLoaded && !hardwareFault) {
+        link_.ReadBackSoon();
     }
 }
 

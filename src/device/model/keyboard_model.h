@@ -15,9 +15,6 @@
 
 namespace device {
 
-// Message to the main window: a key of the keyboard wants its program launched or its text typed.
-inline constexpr std::uint32_t kMsgKeyAction = 1138;
-
 // A keyboard model of the line, written once; each model class gives it its description. It composes parts with
 // one job each: the profile front (records, files, the active profile, import and export), the settings-memory
 // link (every transfer with the keyboard), the keyboard picture's preview, and the lighting and performance
@@ -64,11 +61,12 @@ public:
     int OnPageSelected(int index) override;
     void OnPageShown(int index) override;
     void Resume() override;
+    void CheckAfterSleep() override;
     void Restore(bool exiting) override;
     void Apply(bool fromUser) override;
     void ResetProfileToFactory() override;
     bool IsForeignFile(const std::filesystem::path& path) override;
-    bool TransferProfileFile(bool import, int profile, const std::filesystem::path& path) override;
+    [[nodiscard]] bool TransferProfileFile(bool import, int profile, const std::filesystem::path& path) override;
     std::span<std::uint8_t> KeyRecord(int key, int profile) override;
     core::MutableBytes LaunchPath(int key, int& keyOut, int profile) override;
     core::MutableBytes KeyString(int key, int& keyOut, int profile) override;

@@ -31,7 +31,6 @@ extern const std::array<LightEffect, 18> kKeyEffects;
 extern const std::array<LightEffect, 5> kSideEffects;
 // The ninth colour button: the effect's own colours (or black when painting).
 constexpr int kMulticolourIndex = 8;
-constexpr int kUserMapMenuRow = 133;
 
 // Flags by code; a key effect code of 18 or more counts as 0, a side effect code outside 0..4 as "OFF".
 std::uint8_t KeyEffectFlags(int code);

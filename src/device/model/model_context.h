@@ -31,9 +31,10 @@ protected:
 // model's description with the layouts derived from it, the pages that show it and the model object.
 struct ModelContext
 {
-    ModelContext(TClassDevice& device, DeviceServices& services, const ModelDescription& model, ModelHost& host)
-        : device(device), services(services), model(model), layout(MakeProfileLayout(model)),
-          memory(MakeMemoryMap(model.Protocol())), host(host)
+    ModelContext(TClassDevice& withDevice, DeviceServices& withServices, const ModelDescription& ofModel,
+                 ModelHost& withHost)
+        : device(withDevice), services(withServices), model(ofModel), layout(MakeProfileLayout(ofModel)),
+          memory(MakeMemoryMap(ofModel.Protocol())), host(withHost)
     {}
 
     TClassDevice& device;

@@ -44,8 +44,6 @@ enum class Rollover : std::uint8_t
 // characters per second).
 constexpr int kMaxRepeatDelay = 3;
 constexpr int kMaxRepeatRate = 31;
-constexpr int kRepeatDelayRow = 95;
-constexpr int kRepeatRateRow = 100;
 
 double RepeatDelaySeconds(int delay);
 // Characters per second, computed in extended precision and rounded to single precision as it is shown.

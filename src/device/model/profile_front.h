@@ -54,8 +54,8 @@ public:
 
     bool IsForeignFile(const std::filesystem::path& path) const { return store_.IsForeignFile(path); }
     // Profile -1: the current one. An import leaves the keyboard as it is until the user applies.
-    bool Import(int profile, const std::filesystem::path& path);
-    bool Export(int profile, const std::filesystem::path& path);
+    [[nodiscard]] bool Import(int profile, const std::filesystem::path& path);
+    [[nodiscard]] bool Export(int profile, const std::filesystem::path& path);
     void DeleteFiles() const { store_.DeleteSettingsFiles(); }
 
     std::optional<RepeatValues> SavedRepeat() const { return savedRepeat_; }

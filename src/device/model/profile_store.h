@@ -43,13 +43,13 @@ public:
     void Load(int n);
     // n = -1 for all: recomputes each record's checksum and writes its file. False when a file could not be
     // written (the program goes on without a message).
-    bool Save(int n);
+    [[nodiscard]] bool Save(int n);
     void MakeFactory(int n);
 
     // Import reads a whole profile file into profile n (false and no change for a file of the wrong size
     // or checksum); export writes profile n with its checksum recomputed.
-    bool Import(int n, const std::filesystem::path& path);
-    bool Export(int n, const std::filesystem::path& path);
+    [[nodiscard]] bool Import(int n, const std::filesystem::path& path);
+    [[nodiscard]] bool Export(int n, const std::filesystem::path& path);
 
     // False when the path names one of the five profile files.
     bool IsForeignFile(const std::filesystem::path& path) const;

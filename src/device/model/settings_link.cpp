@@ -377,7 +377,7 @@ void SettingsLink::TakeStateReport(core::Bytes reported)
     }
 }
 
-void SettingsLink::SettingsChangedOnKeyboard()
+void SettingsLink::ReadBackSoon()
 {
     if (sequenceDepth_ > 0) {
         resyncDue_ = true;

@@ -65,9 +65,12 @@ public:
     void Resync();
     void SetMacroRecording(std::uint8_t on);
 
-    // Input reports of the command interface: the keyboard's state, and its word that its settings changed.
+    // Input reports of the command interface: the keyboard's state.
     void TakeStateReport(core::Bytes reported);
-    void SettingsChangedOnKeyboard();
+    // Reads the keyboard's memory again shortly, once no transfer of this link runs: when the keyboard says its
+    // settings changed, or after a sleep that it may not have kept them over. Valid settings are adopted,
+    // anything else is rewritten from the active profile.
+    void ReadBackSoon();
 
     // What a user edit adds to the next live send.
     void MarkPending(LivePart part);

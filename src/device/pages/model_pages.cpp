@@ -1,6 +1,7 @@
 #include "device/pages/model_pages.h"
 
 #include "core/text.h"
+#include "core/text_rows.h"
 #include "device/key_assignment.h"
 #include "device/model/lighting.h"
 #include "device/model/performance.h"
@@ -257,7 +258,7 @@ void TModelPages::RebuildMenus()
         effectMenu_.push_back({services.Text(device::kKeyEffects[code].nameRow), code});
     }
     userMapMenu_.clear();
-    const std::string customise = services.Text(device::kUserMapMenuRow);
+    const std::string customise = services.Text(core::kTextCustomize);
     for (std::size_t map = 0; map < model.Protocol().colourMapCount; ++map) {
         userMapMenu_.push_back({device::UserMapCaption(customise, static_cast<int>(map)), static_cast<int>(map)});
     }
@@ -434,9 +435,9 @@ void TModelPages::RefreshRepeatCaptions()
     const device::ModelProfile& profile = model_.Profiles().Current();
     device::DeviceServices& services = model_.Services();
     skin->SetCaption("Repeat Delay Caption",
-                     device::RepeatDelayCaption(services.Text(device::kRepeatDelayRow), profile.RepeatDelay()));
+                     device::RepeatDelayCaption(services.Text(core::kTextRepeatDelay), profile.RepeatDelay()));
     skin->SetCaption("Repeat Speed Caption",
-                     device::RepeatRateCaption(services.Text(device::kRepeatRateRow), profile.RepeatRate()));
+                     device::RepeatRateCaption(services.Text(core::kTextRepeatSpeed), profile.RepeatRate()));
 }
 
 void TModelPages::RefreshPerformanceControls()
