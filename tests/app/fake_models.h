@@ -35,9 +35,10 @@ struct LightSyncCall
 class FakeModel : public device::TClassDevice
 {
 public:
-    FakeModel(device::DeviceServices& services, std::uint32_t category, bool lightSync = true,
-              std::uint16_t productId = 0x1234, std::string name = "Fake")
-        : TClassDevice(services, 0x062A, productId), category_(category), lightSync_(lightSync), name_(std::move(name))
+    FakeModel(device::DeviceServices& withServices, std::uint32_t category, bool lightSync = true,
+              std::uint16_t product = 0x1234, std::string name = "Fake")
+        : TClassDevice(withServices, 0x062A, product), category_(category), lightSync_(lightSync),
+          name_(std::move(name))
     {}
 
     // Claims the keyboards of its vendor and product, as the models do.

@@ -194,8 +194,8 @@ std::vector<Case> Cases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CountsFromOutsideTest, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             return info.param.source.name + info.param.dirt.name;
+                         [](const testing::TestParamInfo<Case>& tested) {
+                             return tested.param.source.name + tested.param.dirt.name;
                          });
 
 TEST(CountsFromOutsideTest, ACleanActionIsLeftAsItIs)

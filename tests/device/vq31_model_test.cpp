@@ -92,7 +92,7 @@ int KeyAtMatrixCode(int code)
 // One keyboard of a model and the model object that serves it.
 struct Board
 {
-    explicit Board(ModelKind kind) : kind(kind), keyboard(std::make_shared<SoftwareKeyboard>(kind)) {}
+    explicit Board(ModelKind ofKind) : kind(ofKind), keyboard(std::make_shared<SoftwareKeyboard>(ofKind)) {}
 
     const ModelDescription& Description() const { return DescriptionOf(kind); }
 

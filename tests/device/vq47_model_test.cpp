@@ -56,9 +56,9 @@ protected:
     Vq47ModelTest() : ModelBench(ModelKind::Vq47) {}
 
     std::vector<std::uint8_t> Commands() const { return fwtest::ReportLog(*keyboard).Commands(); }
-    std::vector<std::vector<std::uint8_t>> Reports(LoggedReport::Kind kind, protocol::Feature id) const
+    std::vector<std::vector<std::uint8_t>> Reports(LoggedReport::Kind type, protocol::Feature id) const
     {
-        return fwtest::ReportLog(*keyboard).Of(kind, protocol::Id(id));
+        return fwtest::ReportLog(*keyboard).Of(type, protocol::Id(id));
     }
     std::vector<std::vector<std::uint8_t>> Sets(protocol::Feature id) const
     {

@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<ProfileManager> Make(fs::path skins = SkinsFolder())
     {
         ProfileManager::Actions actions;
-        actions.apply = [this](const ProfileExchange& applied) { this->applied.push_back(applied); };
+        actions.apply = [this](const ProfileExchange& exchange) { applied.push_back(exchange); };
         actions.importProfile = [this](int profile, const ProfileExchange&) -> std::optional<ProfileExchange> {
             imported.push_back(profile);
             return reloaded;

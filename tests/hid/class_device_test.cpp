@@ -457,7 +457,7 @@ TEST_F(ClassDeviceTest, NegativeIdsMakeADemoOnlyObject)
     class DemoOnly final : public device::TClassDevice
     {
     public:
-        explicit DemoOnly(device::DeviceServices& services) : TClassDevice(services, -1, 0x8584) {}
+        explicit DemoOnly(device::DeviceServices& withServices) : TClassDevice(withServices, -1, 0x8584) {}
         std::uint8_t CommandReportId() const override { return 8; }
         void DeleteSettingsFiles() override {}
         std::string DeviceImagePath() const override { return {}; }

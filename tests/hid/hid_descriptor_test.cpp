@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                             0x95, 0x08, 0x75, 0x08, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0},
                            false,
                            {{0x01, 0x00, 9, 9, 0}}}),
-    [](const testing::TestParamInfo<RealDescriptorCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RealDescriptorCase>& tested) { return tested.param.name; });
 
 TEST(HidDescriptor, EveryCollectedRealDescriptorParses)
 {
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ReportTooLong",
             {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0xFF, 0x97, 0xFF, 0xFF, 0x00, 0x00, 0x81, 0x02, 0xC0}},
         MalformedCase{"NoCollection", {0x05, 0x01, 0x09, 0x06, 0x75, 0x08}}),
-    [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<MalformedCase>& tested) { return tested.param.name; });
 
 TEST(HidDescriptor, PushUpToTheLimitIsAccepted)
 {

@@ -24,7 +24,7 @@ class PhysicalLayout : public testing::TestWithParam<LayoutCase>
 INSTANTIATE_TEST_SUITE_P(Models, PhysicalLayout,
                          testing::Values(LayoutCase{"Vq47", device::Vq47Layout, 104, 13},
                                          LayoutCase{"Vq31", device::Vq31Layout, 88, 11}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_P(PhysicalLayout, EveryKeyHasItsOwnIdAndMatrixCell)
 {

@@ -80,7 +80,7 @@ class EachModel : public testing::TestWithParam<ModelKind>
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, EachModel, testing::Values(ModelKind::Vq47, ModelKind::Vq31),
-                         [](const auto& info) { return info.param == ModelKind::Vq47 ? "Vq47" : "Vq31"; });
+                         [](const auto& tested) { return tested.param == ModelKind::Vq47 ? "Vq47" : "Vq31"; });
 
 TEST_P(EachModel, DescriptorShowsTheVendorInterface)
 {

@@ -248,9 +248,9 @@ TEST_P(ModelPagesTest, KeyCaptionsFitTheirKeysInEveryLanguage)
 INSTANTIATE_TEST_SUITE_P(BothModels, ModelPagesTest,
                          testing::Values(ModelCase{device::ModelKind::Vq47, 104, true},
                                          ModelCase{device::ModelKind::Vq31, 88, false}),
-                         [](const testing::TestParamInfo<ModelCase>& info) {
-                             return info.param.kind == device::ModelKind::Vq47 ? std::string("Vq47")
-                                                                               : std::string("Vq31");
+                         [](const testing::TestParamInfo<ModelCase>& tested) {
+                             return tested.param.kind == device::ModelKind::Vq47 ? std::string("Vq47")
+                                                                                 : std::string("Vq31");
                          });
 
 } // namespace

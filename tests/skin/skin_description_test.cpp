@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"LongestName", kLongName + ",1,1,5,5", 0, 0, true, {1, 1, 6, 6}, {1, 1, 6, 6}, 0, 0, false},
         GrammarCase{"NameTooLong", kLongName + "n,1,1,5,5", 0, 0, false, {}, {}, 0, 0, false},
         GrammarCase{"FlagsTooLong", "Btn," + std::string(260, 'f') + "1,1,5,5", 0, 0, false, {}, {}, 0, 0, false}),
-    [](const testing::TestParamInfo<GrammarCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<GrammarCase>& tested) { return std::string(tested.param.label); });
 
 TEST(ParseElementValue, KeepsNameFlagsAndCountOfNumbersRead)
 {

@@ -69,8 +69,8 @@ inline std::vector<std::uint8_t> MemoryOf(const device::ModelProfile& profile)
 class ModelBench
 {
 public:
-    explicit ModelBench(device::ModelKind kind)
-        : kind(kind), keyboard(std::make_shared<emulator::SoftwareKeyboard>(kind)), controller(services.Loop())
+    explicit ModelBench(device::ModelKind ofKind)
+        : kind(ofKind), keyboard(std::make_shared<emulator::SoftwareKeyboard>(ofKind)), controller(services.Loop())
     {
         services.configFolder = folder.Path();
         services.SetHid(&controller);

@@ -17,9 +17,9 @@ namespace fake {
 class TestModel final : public device::TClassDevice
 {
 public:
-    TestModel(device::DeviceServices& services, device::ModelKind kind, std::uint16_t minVersion = 1,
+    TestModel(device::DeviceServices& withServices, device::ModelKind kind, std::uint16_t minVersion = 1,
               std::uint16_t maxVersion = 153)
-        : TClassDevice(services, device::ModelOf(kind).vendorId, device::ModelOf(kind).productId),
+        : TClassDevice(withServices, device::ModelOf(kind).vendorId, device::ModelOf(kind).productId),
           minVersion_(minVersion), maxVersion_(maxVersion)
     {}
 

@@ -15,8 +15,8 @@ namespace fwtest {
 class UpdatableModel final : public device::TClassDevice
 {
 public:
-    UpdatableModel(device::DeviceServices& services, int protocol = device::kFirmwareProtocol)
-        : TClassDevice(services, device::ModelOf(device::ModelKind::Vq47).vendorId,
+    UpdatableModel(device::DeviceServices& withServices, int protocol = device::kFirmwareProtocol)
+        : TClassDevice(withServices, device::ModelOf(device::ModelKind::Vq47).vendorId,
                        device::ModelOf(device::ModelKind::Vq47).productId),
           protocol_(protocol)
     {}

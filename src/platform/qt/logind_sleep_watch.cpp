@@ -2,6 +2,8 @@
 
 #include "core/log.h"
 
+#include <QDBusError>
+
 #include <string>
 #include <utility>
 
