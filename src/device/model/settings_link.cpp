@@ -308,7 +308,10 @@ bool SettingsLink::ValidateAndAdopt()
 
 void SettingsLink::ReadBackAndAdopt()
 {
-    if (ReadSettingsMemory() && !ValidateAndAdopt()) {
+    readingBack_ = true;
+    const bool read = ReadSettingsMemory();
+    readingBack_ = false;
+    if (read && !ValidateAndAdopt()) {
         FullWrite();
     }
 }
@@ -363,7 +366,9 @@ void SettingsLink::TakeStateReport(core::Bytes reported)
     reported = reported.first(std::min(reported.size(), protocol::kStateDataSize));
     const core::MutableBytes state = profiles_.Current().StateBlock().first(reported.size());
     const bool stateEditPending = (livePending_ & Bit(LivePart::State)) != 0;
-    if (writeDepth_ == 0) {
+    // While the memory is read back the read decides what is adopted: a keyboard that lost its memory reports
+    // a lost state, which must not reach the profile that the full write after the read may write back.
+    if (writeDepth_ == 0 && !readingBack_) {
         // An edit of the state that still waits to be sent is not replaced by what the keyboard shows.
         if ((device_.CurrentProfile() == device_.ActiveProfile() || services_.MainWindow().visible) &&
             !stateEditPending) {

@@ -139,6 +139,7 @@ private:
     bool liveActive_ = false;
     int writeDepth_ = 0;
     bool resendState_ = false;
+    bool readingBack_ = false;
     int sequenceDepth_ = 0;
     bool resyncDue_ = false;
 
