@@ -9,6 +9,11 @@ function(fw_settings target)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=undefined)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+        # GCC 12 warns of maybe-uninitialized values inside std::function and std::regex once the sanitizers
+        # instrument them (a false finding in the standard library); the plain build keeps the warning.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+        endif()
     endif()
     if(FENWARDE_FUZZ)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
