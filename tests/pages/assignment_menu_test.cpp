@@ -109,9 +109,9 @@ TEST_F(AssignmentMenuTest, LanguageChangeRecaptionsTheItemsButNotTheKeyNames)
 
 TEST_F(AssignmentMenuTest, ChosenItemsReachTheKeyOrItsDialog)
 {
-    skin_fixtures::SkinDraft spec = skin_fixtures::StandardSkin();
-    spec.elements = {"KEY_A,10,10,40,40"};
-    std::unique_ptr<skin::TSkin> skin = Load(spec);
+    skin_fixtures::SkinDraft draft = skin_fixtures::StandardSkin();
+    draft.elements = {"KEY_A,10,10,40,40"};
+    std::unique_ptr<skin::TSkin> skin = Load(draft);
     ASSERT_TRUE(skin);
     constexpr int kKey = 30;
     std::vector<std::pair<device::ItemDialog, int>> dialogs;
@@ -157,9 +157,9 @@ TEST_F(AssignmentMenuTest, AKeyClickOnTheAttachedKeyboardAssignsToThatKey)
     services.Drain();
     ASSERT_TRUE(vq47->IsOpen());
 
-    skin_fixtures::SkinDraft spec = skin_fixtures::StandardSkin();
-    spec.elements = {"KEY_A,10,10,40,40"};
-    std::unique_ptr<skin::TSkin> picture = Load(spec);
+    skin_fixtures::SkinDraft draft = skin_fixtures::StandardSkin();
+    draft.elements = {"KEY_A,10,10,40,40"};
+    std::unique_ptr<skin::TSkin> picture = Load(draft);
     ASSERT_TRUE(picture);
     const int keyA = device::KeyIdOf("KEY_A");
     const int index = device::KeyIndexOf(vq47->Link().Matrix(), keyA);

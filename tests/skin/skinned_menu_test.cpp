@@ -132,9 +132,9 @@ TEST(PopupAnchorTest, OpensUnderOrBesideTheElement)
 
 TEST_F(SkinnedMenuTest, OpensUnderItsElementAtLeastAsWideAsIt)
 {
-    SkinDraft spec = StandardSkin(400, 150);
-    spec.elements = {"Wide,10,20,330,40"};
-    std::unique_ptr<skin::TSkin> skin = Load(spec);
+    SkinDraft draft = StandardSkin(400, 150);
+    draft.elements = {"Wide,10,20,330,40"};
+    std::unique_ptr<skin::TSkin> skin = Load(draft);
     ASSERT_TRUE(skin);
     const skin::Rect& hit = skin->FindButton("Wide")->Main().rect;
     TSkinMenu menu;

@@ -141,10 +141,10 @@ int X11ProgramWatch::ProcessOf(unsigned long window) const
     if (pid > 0 || !connection_->hasXRes) {
         return pid;
     }
-    XResClientIdSpec spec = {window, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec query = {window, XRES_CLIENT_ID_PID_MASK};
     long idCount = 0;
     XResClientIdValue* ids = nullptr;
-    if (XResQueryClientIds(display, 1, &spec, &idCount, &ids) == Success) {
+    if (XResQueryClientIds(display, 1, &query, &idCount, &ids) == Success) {
         for (long i = 0; i < idCount && pid <= 0; ++i) {
             if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) {
                 pid = static_cast<int>(XResGetClientPid(&ids[i]));
