@@ -3,6 +3,8 @@
 #include "tests/support/temp_folder.h"
 
 #include "platform/event_loop.h"
+#include "platform/linux/proc_program_watch.h"
+#include "platform/linux/program_start_watch.h"
 #include "platform/linux/x11_program_watch.h"
 
 #include <algorithm>
@@ -34,8 +36,9 @@ TEST(X11ProgramWatchTest, NewClientWindowsAreToldByTheirProgramsPath)
     platform::QueueEventLoop loop;
     fwtest::SpawnedProgram windowManager("openbox", {});
     ASSERT_TRUE(windowManager.Started());
-    std::unique_ptr<X11ProgramWatch> watch;
-    ASSERT_TRUE(fwtest::PollUntil([&] { return (watch = X11ProgramWatch::Open(loop)) != nullptr; }, 10s))
+    std::unique_ptr<X11ProgramWatch> watch = X11ProgramWatch::Open(loop);
+    ASSERT_NE(watch, nullptr);
+    ASSERT_TRUE(fwtest::PollUntil([&] { return watch->KeepsClientList(); }, 10s))
         << "no client list from the window manager";
     std::vector<std::string> started;
     watch->SetHandler([&](const std::string& path) { started.push_back(path); });
@@ -69,6 +72,47 @@ TEST(X11ProgramWatchTest, NewClientWindowsAreToldByTheirProgramsPath)
 
     watch->SetWatching(false);
     EXPECT_FALSE(watch->IsWatching());
+}
+
+// The desktop's watch takes new processes while no window manager runs, new windows once one starts, and new
+// processes again when it ends; each choice is told once.
+TEST(DesktopProgramWatchTest, FollowsAWindowManagerThatStartsAndEnds)
+{
+    if (std::getenv("DISPLAY") == nullptr || ::access("/usr/bin/openbox", X_OK) != 0) {
+        GTEST_SKIP() << "needs an X display with openbox";
+    }
+    platform::QueueEventLoop loop;
+    std::unique_ptr<X11ProgramWatch> windows = X11ProgramWatch::Open(loop);
+    ASSERT_NE(windows, nullptr);
+    // A window manager of an earlier test may still be ending.
+    if (!fwtest::PollUntil([&] { return !windows->KeepsClientList(); }, 5s)) {
+        GTEST_SKIP() << "a window manager runs on this display";
+    }
+    const std::string byWindow = windows->Describe();
+    auto processes = std::make_unique<platform::ProcProgramWatch>(loop);
+    const std::string byProcess = processes->Describe();
+    std::vector<std::string> told;
+    platform::DesktopProgramWatch watch(loop, std::move(windows), std::move(processes),
+                                        [&](const char* source) { told.emplace_back(source); });
+    watch.SetWatching(true);
+    EXPECT_EQ(watch.Describe(), byProcess);
+    const auto becomes = [&](const std::string& source) {
+        return fwtest::PollUntil(
+            [&] {
+                loop.ProcessEvents(10ms);
+                return watch.Describe() == source && watch.IsWatching();
+            },
+            10s, 0ms);
+    };
+    {
+        fwtest::SpawnedProgram windowManager("openbox", {});
+        ASSERT_TRUE(windowManager.Started());
+        EXPECT_TRUE(becomes(byWindow)) << "the window manager that started was not followed";
+    }
+    EXPECT_TRUE(becomes(byProcess)) << "the window manager that ended was not followed";
+    EXPECT_EQ(told, (std::vector<std::string>{byProcess, byWindow, byProcess}));
+    watch.SetWatching(false);
+    EXPECT_FALSE(watch.IsWatching());
 }
 
 } // namespace

@@ -50,13 +50,15 @@ std::optional<unsigned long> FirstItem(Display* display, Window window, Atom pro
     return items && items->size() == 1 ? std::optional<unsigned long>(items->front()) : std::nullopt;
 }
 
-// An EWMH window manager runs: the root names its check window, and that window names itself. A window
+// The check window of the EWMH window manager that runs: the root names it, and it names itself. A window
 // manager that died leaves the root's properties behind, but not its window.
-bool WindowManagerRuns(Display* display)
+std::optional<unsigned long> ManagerCheckWindow(Display* display, Atom check)
 {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     const std::optional<unsigned long> window = FirstItem(display, DefaultRootWindow(display), check, XA_WINDOW);
-    return window && FirstItem(display, *window, check, XA_WINDOW) == window;
+    if (window && FirstItem(display, *window, check, XA_WINDOW) == window) {
+        return window;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -67,6 +69,7 @@ struct X11ProgramWatch::Connection
     Window root = 0;
     Atom clientList = 0;
     Atom windowPid = 0;
+    Atom managerCheck = 0;
     bool hasXRes = false;
 };
 
@@ -82,15 +85,17 @@ std::unique_ptr<X11ProgramWatch> X11ProgramWatch::Open(EventLoop& loop, const ch
     connection->root = DefaultRootWindow(display);
     connection->clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
     connection->windowPid = XInternAtom(display, "_NET_WM_PID", False);
+    connection->managerCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     int eventBase = 0;
     int errorBase = 0;
     connection->hasXRes = XResQueryExtension(display, &eventBase, &errorBase) != 0;
-    std::unique_ptr<X11ProgramWatch> watch(new X11ProgramWatch(loop, std::move(connection)));
+    return std::unique_ptr<X11ProgramWatch>(new X11ProgramWatch(loop, std::move(connection)));
+}
+
+bool X11ProgramWatch::KeepsClientList() const
+{
     std::vector<unsigned long> windows;
-    if (!WindowManagerRuns(display) || !watch->ReadClientList(windows)) {
-        return nullptr;
-    }
-    return watch;
+    return ManagerCheckWindow(connection_->display, connection_->managerCheck).has_value() && ReadClientList(windows);
 }
 
 X11ProgramWatch::X11ProgramWatch(EventLoop& loop, std::unique_ptr<Connection> connection)
@@ -105,23 +110,52 @@ X11ProgramWatch::~X11ProgramWatch()
 
 void X11ProgramWatch::SetWatching(bool on)
 {
-    if (on == IsWatching()) {
+    if (on == watching_) {
         return;
     }
+    watching_ = on;
+    known_.clear();
+    listLost_ = false;
+    if (on) {
+        // Root events come from here on, so no change to the list read now is missed.
+        UpdateSelection();
+        listLost_ = !ReadClientList(known_);
+        // Events that came in while the list was read sit in Xlib's queue, where the descriptor does not show them.
+        ReadEvents();
+    } else {
+        UpdateSelection();
+    }
+}
+
+void X11ProgramWatch::ListenForWindowManager(std::function<void()> onChange)
+{
+    onManagerChange_ = std::move(onChange);
+    UpdateSelection();
+}
+
+void X11ProgramWatch::UpdateSelection()
+{
     Display* display = connection_->display;
-    if (!on) {
-        watch_.reset();
-        XSelectInput(display, connection_->root, NoEventMask);
-        XFlush(display);
-        known_.clear();
-        listLost_ = false;
-        return;
+    const bool listening = static_cast<bool>(onManagerChange_);
+    const unsigned long check = listening ? ManagerCheckWindow(display, connection_->managerCheck).value_or(0) : 0;
+    if (check != checkWindow_) {
+        // The end of the manager's check window tells that the manager ended.
+        if (checkWindow_ != 0) {
+            XSelectInput(display, checkWindow_, NoEventMask);
+        }
+        if (check != 0) {
+            XSelectInput(display, check, StructureNotifyMask);
+        }
+        checkWindow_ = check;
     }
-    XSelectInput(display, connection_->root, PropertyChangeMask);
-    listLost_ = !ReadClientList(known_);
-    watch_ = loop_.WatchReadable(ConnectionNumber(display), [this] { ReadEvents(); });
-    // Events that came in while the list was read sit in Xlib's queue, where the descriptor does not show them.
-    ReadEvents();
+    const bool active = watching_ || listening;
+    XSelectInput(display, connection_->root, active ? PropertyChangeMask : NoEventMask);
+    XFlush(display);
+    if (!active) {
+        watch_.reset();
+    } else if (!watch_) {
+        watch_ = loop_.WatchReadable(ConnectionNumber(display), [this] { ReadEvents(); });
+    }
 }
 
 bool X11ProgramWatch::ReadClientList(std::vector<unsigned long>& windows) const
@@ -159,15 +193,27 @@ void X11ProgramWatch::ReadEvents()
 {
     Display* display = connection_->display;
     bool listChanged = false;
+    bool managerChanged = false;
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == PropertyNotify && event.xproperty.window == connection_->root &&
-            event.xproperty.atom == connection_->clientList) {
-            listChanged = true;
+        if (event.type == PropertyNotify && event.xproperty.window == connection_->root) {
+            listChanged = listChanged || event.xproperty.atom == connection_->clientList;
+            managerChanged = managerChanged || event.xproperty.atom == connection_->managerCheck;
+        } else if (event.type == DestroyNotify && checkWindow_ != 0 && event.xdestroywindow.window == checkWindow_) {
+            checkWindow_ = 0;
+            managerChanged = true;
         }
     }
-    if (!listChanged) {
+    // Not watching, a client list that appears may be the first sign of a manager that starts.
+    if (!watching_ && listChanged) {
+        managerChanged = true;
+    }
+    if (managerChanged && onManagerChange_) {
+        // The handler may choose another source and switch this one off.
+        onManagerChange_();
+    }
+    if (!listChanged || !watching_) {
         return;
     }
     std::vector<unsigned long> windows;
