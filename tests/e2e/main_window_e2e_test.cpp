@@ -1,5 +1,7 @@
 #include "tests/e2e/program_under_x.h"
 
+#include <fstream>
+
 namespace {
 
 using namespace e2e;
@@ -35,6 +37,50 @@ TEST_F(MainWindowEndToEnd, ApplyWritesTheProfiles)
     EXPECT_TRUE(fwtest::PollUntil([&] { return ProfileFiles().size() == 5u; }, 10s));
     EXPECT_EQ(ProfileFiles().size(), 5u);
     EXPECT_EQ(program_.state(), QProcess::Running);
+}
+
+// The profile manager opened with the pointer: the active profile of the model shown renamed there by typing and
+// confirmed, then applied in the main window, is in that profile's file (of whichever model is shown).
+TEST_F(MainWindowEndToEnd, ARenamedProfileReachesItsFile)
+{
+    const fs::path mainSkin = folder_ / "skins" / "skin_main.ini";
+    const fs::path managerSkin = folder_ / "skins" / "skin_profile_manager.ini";
+    const std::optional<Rect> manage = ElementRect(mainSkin, "Profile Management");
+    const std::optional<Rect> apply = ElementRect(mainSkin, "Apply");
+    const std::optional<Rect> name = ElementRect(managerSkin, "Profile name");
+    const std::optional<Rect> ok = ElementRect(managerSkin, "Ok");
+    ASSERT_TRUE(manage && apply && name && ok) << "elements missing from the generated skins";
+
+    const std::string window = WaitForWindow("Norvaltide Fenwarde gaming keyboard", 30s);
+    ASSERT_FALSE(window.empty()) << "the main window did not come up";
+    ASSERT_TRUE(fwtest::PollUntil([&] { return ProfileFiles().size() == 5u; }, 30s)) << "no keyboard was attached";
+
+    ClickAt(window, *manage);
+    const std::string manager = WaitForWindow("GAME PROFILE MANAGEMENT", 10s);
+    ASSERT_FALSE(manager.empty()) << "the profile manager did not come up";
+    ClickAt(manager, *name);
+    // Typed into the focused edit, as a user types.
+    FirstLine("xdotool", {"key", "ctrl+a"});
+    FirstLine("xdotool", {"type", "Racing"});
+    FirstLine("xdotool", {"key", "Return"});
+    ClickAt(manager, *ok);
+    ASSERT_TRUE(fwtest::PollUntil([&] { return WaitForWindow("GAME PROFILE MANAGEMENT", 0ms).empty(); }, 10s))
+        << "the profile manager did not close";
+    ClickAt(window, *apply);
+    const auto renamed = [&] {
+        for (const char* extension : {".NFW", ".Q2"}) {
+            for (const fs::path& file : ProfileFiles(extension)) {
+                std::ifstream in(file, std::ios::binary);
+                std::string start(12, '\0');
+                in.read(start.data(), 12);
+                if (start == std::string("R\0a\0c\0i\0n\0g\0", 12)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(fwtest::PollUntil(renamed, 10s));
 }
 
 } // namespace

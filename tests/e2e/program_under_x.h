@@ -106,10 +106,14 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder_ / "runtime").string()));
         environment.remove("QT_QPA_PLATFORM");
+        BeforeProgramStarts(environment);
         program_.setProcessEnvironment(environment);
         program_.start(QString::fromStdString((folder_ / "fenwarde").string()), {"Simulate"});
         ASSERT_TRUE(program_.waitForStarted(5000));
     }
+    // A test's own settings files and environment, made before the program starts.
+    virtual void BeforeProgramStarts(QProcessEnvironment&) {}
+
     void TearDown() override
     {
         for (QProcess* process : {&program_, &tray_, &windowManager_}) {

@@ -36,6 +36,7 @@ public:
     SpawnedProgram& operator=(const SpawnedProgram&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;

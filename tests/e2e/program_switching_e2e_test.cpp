@@ -1,0 +1,108 @@
+#include "tests/e2e/program_under_x.h"
+#include "tests/support/spawned_program.h"
+
+#include "device/model/profile_store.h"
+#include "device/vq47/vq47_description.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Program-based switching in the real program: profile 3 of the VQ47 links a copy of a small program stored in
+// other letter case than its file has; starting the copy switches that keyboard to the profile, which the
+// program then writes as the active one. With a window manager the new window tells it; with no display at
+// all, the new process does.
+class ProgramSwitchingEndToEnd : public ProgramUnderX
+{
+protected:
+    ProgramSwitchingEndToEnd(std::string original, std::string copy)
+        : original_(std::move(original)), copy_(std::move(copy))
+    {}
+
+    // The profiles are linked before the program starts: it reads its profile files when it builds its pages.
+    void BeforeProgramStarts(QProcessEnvironment&) override
+    {
+        fs::create_directories(folder_ / "config");
+        fs::create_directories(folder_ / "Games Dir");
+        program_path_ = folder_ / "Games Dir" / copy_;
+        fs::copy_file(original_, program_path_);
+        fs::permissions(program_path_, fs::perms::owner_all);
+        // The same path in other letter case: the folder in capitals, the file in small letters.
+        std::string file = copy_;
+        std::transform(file.begin(), file.end(), file.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        device::ProfileStore profiles(device::kVq47Description, folder_ / "config");
+        profiles.Load(-1);
+        profiles.Profile(2)->SetProgramPath((folder_ / "GAMES DIR" / file).string());
+        ASSERT_TRUE(profiles.Save(2));
+    }
+
+    std::string ActiveProfile() const
+    {
+        std::ifstream in(folder_ / "config" / "config_NFW.ini");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("ActiveProfile=", 0) == 0) {
+                return line.substr(14, 1);
+            }
+        }
+        return {};
+    }
+
+    // Starts the linked copy until the VQ47 is on profile 3: the program looks only for programs that start after
+    // its keyboards came, which nothing outside it shows, so each try is a new start of the copy.
+    void StartLinkedProgramAndExpectProfile3(const std::vector<std::string>& arguments)
+    {
+        ASSERT_NE(ActiveProfile(), "2");
+        const auto switched = [this] { return ActiveProfile() == "2"; };
+        std::vector<std::unique_ptr<fwtest::SpawnedProgram>> started;
+        for (int attempt = 0; attempt < 10 && !switched(); ++attempt) {
+            started.push_back(std::make_unique<fwtest::SpawnedProgram>(program_path_.string(), arguments));
+            ASSERT_TRUE(started.back()->Started());
+            fwtest::PollUntil(switched, 1500ms);
+        }
+        EXPECT_TRUE(switched()) << "the linked program did not switch the keyboard";
+    }
+
+    std::string original_;
+    std::string copy_;
+    fs::path program_path_;
+};
+
+class SwitchingByWindow : public ProgramSwitchingEndToEnd
+{
+protected:
+    SwitchingByWindow() : ProgramSwitchingEndToEnd("/usr/bin/xmessage", "XMessage") {}
+};
+
+TEST_F(SwitchingByWindow, ANewWindowOfTheLinkedProgramSwitchesTheKeyboard)
+{
+    StartLinkedProgramAndExpectProfile3({"switch"});
+}
+
+// No display: the program runs without X11 and learns of the copy, which opens no window, from /proc.
+class SwitchingByProcess : public ProgramSwitchingEndToEnd
+{
+protected:
+    SwitchingByProcess() : ProgramSwitchingEndToEnd("/usr/bin/sleep", "Sleeper") {}
+    void BeforeProgramStarts(QProcessEnvironment& environment) override
+    {
+        ProgramSwitchingEndToEnd::BeforeProgramStarts(environment);
+        environment.remove("DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+};
+
+TEST_F(SwitchingByProcess, ANewProcessOfTheLinkedProgramSwitchesTheKeyboard)
+{
+    StartLinkedProgramAndExpectProfile3({"30"});
+}
+
+} // namespace
