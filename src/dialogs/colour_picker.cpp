@@ -13,6 +13,9 @@ namespace {
 // The colour the disabled swatches and preview are drawn with: the dialogs' panel.
 constexpr core::Colour kEmpty = 0x323232;
 constexpr int kDebounceMs = 100;
+// Radio groups of the skin; the host dialogs number theirs from 1.
+constexpr int kGridGroup = 101;
+constexpr int kModeGroup = 102;
 
 int Component(core::Colour colour, int component)
 {
@@ -50,7 +53,7 @@ ColourPicker::ColourPicker(QWidget& parent)
     panel_->hide();
     bar_->hide();
     panel_->onColourChange = [this](skin::ColourPanel& panel) {
-        if (!enabled_ || panel.Colour() == colour_) {
+        if (!enabled_ || standard_ || panel.Colour() == colour_) {
             return;
         }
         colour_ = panel.Colour();
@@ -85,6 +88,8 @@ void ColourPicker::Bind(skin::TSkin* skin, const PlaceOverElement& place)
         skin_->MakeColourBox(swatch);
     }
     skin_->MakeColourBox("current color");
+    skin_->MakeGroupMember(kGridCells, kGridGroup);
+    skin_->MakeGroupMember({kStandardMode, kCustomMode}, kModeGroup);
     if (place) {
         for (std::size_t c = 0; c < edits_.size(); ++c) {
             place(*skin_, kComponentEditPlaces[c], *edits_[c], false);
@@ -129,6 +134,12 @@ void ColourPicker::SetEnabled(bool enabled)
     Refresh(false);
 }
 
+void ColourPicker::SetStandardMode(bool standard)
+{
+    standard_ = standard;
+    Refresh(false);
+}
+
 bool ColourPicker::HandleElement(skin::TSkinButton& element, bool ctrl)
 {
     const std::string& name = element.Name();
@@ -157,6 +168,24 @@ bool ColourPicker::HandleElement(skin::TSkinButton& element, bool ctrl)
         checked_ = slot;
         Refresh(true);
         Changed();
+        return true;
+    }
+    if (name == kStandardMode || name == kCustomMode) {
+        if (enabled_) {
+            SetStandardMode(name == kStandardMode);
+        }
+        return true;
+    }
+    for (int cell = 0; cell < kGridCellCount; ++cell) {
+        if (name != kGridCells[static_cast<std::size_t>(cell)]) {
+            continue;
+        }
+        if (enabled_ && standard_) {
+            cell_ = cell;
+            colour_ = element.BackColour() & 0xFFFFFF;
+            Refresh(true);
+            Changed();
+        }
         return true;
     }
     if (name == "AppendToUser") {
@@ -195,6 +224,7 @@ void ColourPicker::Changed()
 
 void ColourPicker::Refresh(bool movePanel)
 {
+    const bool custom = enabled_ && !standard_;
     refreshing_ = true;
     for (int c = 0; c < 3; ++c) {
         const int value = Component(colour_, c);
@@ -206,12 +236,13 @@ void ColourPicker::Refresh(bool movePanel)
         if (skin_ != nullptr) {
             skin_->SetSliderPosition(kComponentSliders[static_cast<std::size_t>(c)], value);
             skin_->SetCaption(kComponentCaptions[static_cast<std::size_t>(c)], text.toStdString());
-            skin_->SetEnabled(kComponentSliders[static_cast<std::size_t>(c)], enabled_);
+            skin_->SetEnabled(kComponentSliders[static_cast<std::size_t>(c)], custom);
+            skin_->SetEnabled(kComponentCaptions[static_cast<std::size_t>(c)], custom);
         }
     }
     refreshing_ = false;
-    panel_->setEnabled(enabled_);
-    bar_->setEnabled(enabled_);
+    panel_->setEnabled(custom);
+    bar_->setEnabled(custom);
     if (movePanel) {
         panel_->SetColour(colour_);
     }
@@ -228,6 +259,12 @@ void ColourPicker::Refresh(bool movePanel)
         skin_->SetEnabled(kUserSwatches[slot], enabled_);
     }
     skin_->SetEnabled("AppendToUser", enabled_ && checked_ >= 0);
+    skin_->SetChecked(standard_ ? kStandardMode : kCustomMode, true);
+    skin_->SetEnabled({kStandardMode, kCustomMode}, enabled_);
+    skin_->SetEnabled(kGridCells, enabled_ && standard_);
+    for (int cell = 0; cell < kGridCellCount; ++cell) {
+        skin_->SetChecked(kGridCells[static_cast<std::size_t>(cell)], cell == cell_);
+    }
 }
 
 } // namespace dialogs

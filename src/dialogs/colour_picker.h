@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bitmap24.h"
+#include "dialogs/colour_picker_elements.h"
 #include "skin/centre_edit.h"
 #include "skin/colour_panel.h"
 #include "skin/skin.h"
@@ -15,19 +16,12 @@
 
 namespace dialogs {
 
-inline constexpr int kUserColourCount = 9;
-inline constexpr std::array<std::string_view, kUserColourCount> kUserSwatches = {
-    "UserDef1", "UserDef2", "UserDef3", "UserDef4", "UserDef5", "UserDef6", "UserDef7", "UserDef8", "UserDef9"};
-// Red, green and blue: their sliders, value captions and the places of their edits.
-inline constexpr std::array<std::string_view, 3> kComponentSliders = {"red", "green", "blue"};
-inline constexpr std::array<std::string_view, 3> kComponentCaptions = {"red_caption", "green_caption", "blue_caption"};
-inline constexpr std::array<std::string_view, 3> kComponentEditPlaces = {"red_edit", "green_edit", "blue_edit"};
-
 // Lays a control over an element of a skin (the main window's placement).
 using PlaceOverElement = std::function<bool(skin::TSkin& skin, std::string_view element, QWidget& control, bool focus)>;
 
-// The colour controls of an edit dialog: red, green and blue sliders and number edits, a colour panel with its
-// brightness bar, the colour as hexadecimal text, a preview and nine user colours. It keeps one current colour
+// The colour controls of an edit dialog: a grid of standard colours (standard mode), or red, green and blue
+// sliders and a colour panel with its brightness bar (custom mode); number edits, the colour as hexadecimal
+// text, a preview and nine user colours. It keeps one current colour
 // and tells its host after every change the user made; edits and the panel are told again 100 ms after the
 // last change.
 class ColourPicker
@@ -48,6 +42,11 @@ public:
     const QStringList& SlotLines() const { return lines_; }
     // Off, every control is disabled and the swatches and preview are drawn empty.
     void SetEnabled(bool enabled);
+    // Standard mode: the grid is active; custom mode: the sliders and the panel.
+    void SetStandardMode(bool standard);
+    bool IsStandardMode() const { return standard_; }
+    // The grid cell chosen last, -1 for none.
+    int SelectedCell() const { return cell_; }
     // An element click; true when it was one of the picker's. With ctrl a user swatch stores the colour.
     bool HandleElement(skin::TSkinButton& element, bool ctrl);
 
@@ -66,7 +65,9 @@ private:
     std::array<core::Colour, kUserColourCount> user_{};
     QStringList lines_;
     int checked_ = -1;
+    int cell_ = -1;
     bool enabled_ = true;
+    bool standard_ = false;
     bool refreshing_ = false;
     skin::TSkin* skin_ = nullptr;
     std::array<skin::TCenterEdit*, 3> edits_{};

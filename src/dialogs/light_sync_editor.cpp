@@ -31,6 +31,7 @@ int LightSyncEditor::Execute(core::LightSyncRecord& record, const QRect& area)
         user[static_cast<std::size_t>(slot)] = working_.UserColour(slot);
     }
     picker_.SetUserColours(user);
+    picker_.SetStandardMode(false);
     picker_.SetColour(working_.MainColour(), true);
     if (!LoadSkin(kLightSyncSkin, area, [this](skin::TSkinButton& element) { OnElement(element); })) {
         return kResultCancel;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/pages/page_elements.h"
+#include "dialogs/colour_picker_elements.h"
 
 #include <array>
 #include <string_view>
@@ -9,7 +10,7 @@ namespace dialogs {
 
 inline constexpr std::string_view kLightSyncSkin = "skin_synchronize.ini";
 
-// The device kinds' icons, in the order of their bits.
+// The device kinds' icons (a check box and the kind's picture), in the order of their bits.
 inline constexpr std::array<std::string_view, 8> kDeviceIcons = {
     "Device Icon Keyboard", "Device Icon Mouse",   "Device Icon MousePad", "Device Icon Headset",
     "Device Icon Speaker",  "Device Icon Chassis", "Device Icon Fan",      "Device Icon Hub"};
@@ -18,12 +19,13 @@ inline constexpr std::string_view kRgbMode = "Led RGB Mode";
 inline constexpr std::string_view kSingleMode = "Led Single Mode";
 inline constexpr std::string_view kSpeedBar = "Light Speed TrackBar";
 inline constexpr std::string_view kBrightnessBar = "Light Bright TrackBar";
+
 // The text rows of the effects 0..3.
 inline constexpr std::array<int, 4> kLightSyncEffectRows = {127, 128, 129, 125};
 inline constexpr int kAllLight = 0;
 inline constexpr int kColourfulCycle = 2;
 
-inline constexpr std::array<pages::CaptionElement, 31> kLightSyncCaptions = {{
+inline constexpr std::array<pages::CaptionElement, 25> kLightSyncCaptions = {{
     {"Caption Title", 182, 16, pages::kWhite},
     pages::Label("Light Effect Caption", 110),
     // The chosen effect's name.
@@ -44,15 +46,9 @@ inline constexpr std::array<pages::CaptionElement, 31> kLightSyncCaptions = {{
     // The mode switch: the colours cycling, or the one basic colour.
     {kRgbMode, -1, pages::kCaptionSize, pages::kGrey, "RGB", 0},
     pages::Centred(kSingleMode, 109, pages::kCaptionSize, pages::kGrey),
-    // The device kinds have no rows of their own in the language tables.
-    {"Device Icon Keyboard", -1, pages::kSmallCaptionSize, pages::kGrey, "Keyboard", 0},
-    {"Device Icon Mouse", -1, pages::kSmallCaptionSize, pages::kGrey, "Mouse", 0},
-    {"Device Icon MousePad", -1, pages::kSmallCaptionSize, pages::kGrey, "Mouse pad", 0},
-    {"Device Icon Headset", -1, pages::kSmallCaptionSize, pages::kGrey, "Headset", 0},
-    {"Device Icon Speaker", -1, pages::kSmallCaptionSize, pages::kGrey, "Speaker", 0},
-    {"Device Icon Chassis", -1, pages::kSmallCaptionSize, pages::kGrey, "Chassis", 0},
-    {"Device Icon Fan", -1, pages::kSmallCaptionSize, pages::kGrey, "Fan", 0},
-    {"Device Icon Hub", -1, pages::kSmallCaptionSize, pages::kGrey, "Hub", 0},
+    // The colour picker's modes: its grid of basic colours, or the sliders and the panel.
+    pages::Centred(kStandardMode, 109, pages::kCaptionSize, pages::kGrey),
+    pages::Centred(kCustomMode, 133, pages::kCaptionSize, pages::kGrey),
     // The colour picker's texts come from the colour.
     pages::SmallLabel("red_caption", -1),
     pages::SmallLabel("green_caption", -1),

@@ -155,4 +155,42 @@ TEST_F(LightSyncEditorTest, UserColoursAreChosenOrStoredWithCtrl)
     EXPECT_EQ(record.UserColour(2), 0x123456u);
 }
 
+// The grid's colours are the skin's: a cell chosen in standard mode gives the colour its picture shows; in
+// custom mode the grid is off and the sliders are on, and the other way round.
+TEST_F(LightSyncEditorTest, StandardModeTakesTheGridCellsColourFromTheSkin)
+{
+    Run([this](LightSyncEditor& e) {
+        dialogs::ColourPicker& picker = e.Picker();
+        skin::TSkin& skin = *e.Skin();
+        EXPECT_FALSE(picker.IsStandardMode()) << "the editor opens in custom mode";
+        EXPECT_TRUE(skin.IsChecked(dialogs::kCustomMode));
+        EXPECT_FALSE(skin.FindButton("[1][2]")->Enabled());
+        EXPECT_TRUE(skin.FindButton("red")->Enabled());
+
+        skin.FireButton(dialogs::kStandardMode);
+        EXPECT_TRUE(picker.IsStandardMode());
+        EXPECT_TRUE(skin.IsChecked(dialogs::kStandardMode));
+        EXPECT_FALSE(skin.FindButton("red")->Enabled());
+        EXPECT_FALSE(picker.Panel().isEnabled());
+        for (const std::string_view cell : {"[0][0]", "[1][2]", "[3][4]"}) {
+            skin::TSkinButton& button = *skin.FindButton(cell);
+            EXPECT_TRUE(button.Enabled()) << cell;
+            const std::size_t before = sent.size();
+            skin.FireButton(cell);
+            EXPECT_EQ(picker.Colour(), button.BackColour() & 0xFFFFFF) << cell;
+            EXPECT_TRUE(skin.IsChecked(cell)) << cell;
+            ASSERT_GT(sent.size(), before) << cell << ": the host is told";
+            EXPECT_EQ(sent.back().record->MainColour(), picker.Colour()) << cell;
+        }
+        EXPECT_EQ(picker.SelectedCell(), 28);
+        EXPECT_NE(skin.FindButton("[0][0]")->BackColour(), skin.FindButton("[1][2]")->BackColour())
+            << "the cells show different colours";
+
+        skin.FireButton(dialogs::kCustomMode);
+        EXPECT_FALSE(skin.FindButton("[1][2]")->Enabled());
+        EXPECT_TRUE(skin.FindButton("red")->Enabled());
+        e.Skin()->FireButton("Cancel");
+    });
+}
+
 } // namespace

@@ -2,9 +2,13 @@
 
 #include "page_skins.h"
 
-#include "dialogs/colour_picker.h"
+#include "device/profile_exchange.h"
+#include "dialogs/colour_picker_elements.h"
 #include "dialogs/light_sync_elements.h"
 #include "dialogs/profile_manager_elements.h"
+#include "skin/caption_text.h"
+
+#include <QString>
 
 #include <array>
 #include <string_view>
@@ -13,38 +17,46 @@ namespace skingen {
 
 namespace {
 
-// The profiles on the left, the chosen one's name and program on the right.
+// The profiles on the left, wide enough for names of 20 characters in every language; the chosen one's name
+// and program on the right.
 SkinDef ProfileManagerSkin()
 {
-    SkinDef skin{std::string(dialogs::kProfileManagerSkin), QSize(720, 420), {}};
+    SkinDef skin{std::string(dialogs::kProfileManagerSkin), QSize(850, 420), {}};
     std::vector<ElementDef>& e = skin.elements;
     e = {
         Element("Caption Title", QRect(20, 12, 620, 28), ElementLook::Caption),
-        Element("Exit", QRect(680, 12, 24, 24), ElementLook::Close),
-        Element("Caption Profile List", QRect(20, 56, 320, 22), ElementLook::Caption),
+        Element("Exit", QRect(810, 12, 24, 24), ElementLook::Close),
+        Element("Caption Profile List", QRect(20, 56, 460, 22), ElementLook::Caption),
     };
     for (std::size_t p = 0; p < dialogs::kProfileRadios.size(); ++p) {
         const int top = 88 + static_cast<int>(p) * 42;
         e.push_back(Element(dialogs::kProfileLabels[p], QRect(20, top, 120, 32), ElementLook::Caption));
-        e.push_back(Element(dialogs::kProfileRadios[p], QRect(144, top, 196, 32), ElementLook::Button));
+        e.push_back(Element(dialogs::kProfileRadios[p], QRect(146, top, 334, 32), ElementLook::Button));
     }
     const std::vector<ElementDef> right = {
-        Element("Caption Profile Item", QRect(370, 56, 330, 22), ElementLook::Caption),
-        Element("Caption Profile Name", QRect(370, 88, 330, 22), ElementLook::Caption),
-        Element(dialogs::kNameEditPlace, QRect(370, 114, 330, 28), ElementLook::Field),
-        Element("Caption Hint Profile Name", QRect(370, 146, 330, 20), ElementLook::Caption),
-        Element("Caption Profile Path", QRect(370, 178, 330, 22), ElementLook::Caption),
-        Element(dialogs::kPathEditPlace, QRect(370, 204, 288, 28), ElementLook::Field),
-        Element("browser", QRect(664, 204, 36, 28), ElementLook::Button),
-        Element("Profile Apply", QRect(370, 250, 160, 30), ElementLook::Button),
-        Element("Import", QRect(370, 292, 160, 30), ElementLook::Button),
-        Element("Export", QRect(540, 292, 160, 30), ElementLook::Button),
-        Element("Ok", QRect(430, 372, 130, 30), ElementLook::Button),
-        Element("Cancel", QRect(570, 372, 130, 30), ElementLook::Button),
+        Element("Caption Profile Item", QRect(500, 56, 330, 22), ElementLook::Caption),
+        Element("Caption Profile Name", QRect(500, 88, 330, 22), ElementLook::Caption),
+        Element(dialogs::kNameEditPlace, QRect(500, 114, 330, 28), ElementLook::Field),
+        Element("Caption Hint Profile Name", QRect(500, 146, 330, 20), ElementLook::Caption),
+        Element("Caption Profile Path", QRect(500, 178, 330, 22), ElementLook::Caption),
+        Element(dialogs::kPathEditPlace, QRect(500, 204, 288, 28), ElementLook::Field),
+        Element("browser", QRect(794, 204, 36, 28), ElementLook::Button),
+        Element("Profile Apply", QRect(500, 250, 160, 30), ElementLook::Button),
+        Element("Import", QRect(500, 292, 160, 30), ElementLook::Button),
+        Element("Export", QRect(670, 292, 160, 30), ElementLook::Button),
+        Element("Ok", QRect(560, 372, 130, 30), ElementLook::Button),
+        Element("Cancel", QRect(700, 372, 130, 30), ElementLook::Button),
     };
     e.insert(e.end(), right.begin(), right.end());
     return skin;
 }
+
+// The colours of the picker's grid: dark and light primaries, then mixed tones.
+constexpr std::array<QRgb, dialogs::kGridCellCount> kStandardColours = {
+    0xFF000000, 0xFF808080, 0xFF800000, 0xFF808000, 0xFF008000, 0xFF008080, 0xFF000080, 0xFF800080,
+    0xFFFFFFFF, 0xFFC0C0C0, 0xFFFF0000, 0xFFFFFF00, 0xFF00FF00, 0xFF00FFFF, 0xFF0000FF, 0xFFFF00FF,
+    0xFFFF8000, 0xFFFFC080, 0xFF80FF00, 0xFF00FF80, 0xFF0080FF, 0xFF8080FF, 0xFFFF0080, 0xFFFF80C0,
+    0xFF804000, 0xFF408080, 0xFF004080, 0xFF400080, 0xFFFFFFC0};
 
 // The device kinds across the top; effect, mode, speed and brightness on the left; the colour on the right.
 SkinDef LightSyncSkin()
@@ -56,9 +68,10 @@ SkinDef LightSyncSkin()
         Element("Exit", QRect(680, 12, 24, 24), ElementLook::Close),
     };
     for (std::size_t kind = 0; kind < dialogs::kDeviceIcons.size(); ++kind) {
-        const int column = static_cast<int>(kind % 4);
-        const int row = static_cast<int>(kind / 4);
-        e.push_back(CheckBox(dialogs::kDeviceIcons[kind], QRect(20 + column * 170, 46 + row * 26, 160, 24)));
+        ElementDef icon = Element(dialogs::kDeviceIcons[kind], QRect(20 + static_cast<int>(kind) * 84, 54, 70, 30),
+                                  ElementLook::DeviceCheck);
+        icon.icon = static_cast<int>(kind);
+        e.push_back(std::move(icon));
     }
     const std::vector<ElementDef> rest = {
         Element("Light Effect Caption", QRect(20, 100, 320, 22), ElementLook::Caption),
@@ -92,6 +105,16 @@ SkinDef LightSyncSkin()
         e.push_back(Element(dialogs::kComponentSliders[c], QRect(400, top + 3, 196, 18), ElementLook::Slider));
         e.push_back(Element(dialogs::kComponentEditPlaces[c], QRect(604, top - 2, 50, 28), ElementLook::Field));
         e.push_back(Element(dialogs::kComponentCaptions[c], QRect(660, top, 40, 24), ElementLook::Caption));
+    }
+    e.push_back(Element(dialogs::kStandardMode, QRect(20, 334, 155, 28), ElementLook::Button));
+    e.push_back(Element(dialogs::kCustomMode, QRect(185, 334, 155, 28), ElementLook::Button));
+    for (std::size_t cell = 0; cell < dialogs::kGridCells.size(); ++cell) {
+        const int column = static_cast<int>(cell % 8);
+        const int row = static_cast<int>(cell / 8);
+        ElementDef swatch =
+            Element(dialogs::kGridCells[cell], QRect(20 + column * 40, 372 + row * 24, 36, 20), ElementLook::Swatch);
+        swatch.fill = kStandardColours[cell];
+        e.push_back(std::move(swatch));
     }
     for (std::size_t slot = 0; slot < dialogs::kUserSwatches.size(); ++slot) {
         e.push_back(Element(dialogs::kUserSwatches[slot], QRect(370 + static_cast<int>(slot) * 30, 421, 26, 26),
@@ -130,6 +153,29 @@ std::vector<std::string> CutDialogCaptions(const std::vector<SkinDef>& skins)
                      return names;
                  })) {
                 cut.push_back(std::move(line));
+            }
+        }
+        // The profiles' names, bold: the factory names and a name of the longest length in each language's letters.
+        for (const ElementDef& element : skin.elements) {
+            for (std::string_view radio : dialogs::kProfileRadios) {
+                if (element.name != radio) {
+                    continue;
+                }
+                const pages::CaptionElement caption = pages::Label(radio, -1);
+                const auto names = [](const core::LanguageTable& t) {
+                    std::vector<std::string> shown = {"PROFILE5"};
+                    QString sample;
+                    const QString letters = QString::fromStdString(t.Row(dialogs::kProfileManagerCaptions[0].row));
+                    constexpr auto kLength = static_cast<qsizetype>(device::ProfileExchange::kNameChars);
+                    while (sample.size() < kLength && !letters.isEmpty()) {
+                        sample += letters;
+                    }
+                    shown.push_back(sample.left(kLength).toStdString());
+                    return shown;
+                };
+                for (std::string& each : CutCaption(skin.file, element, caption, names, skin::font_style::kBold)) {
+                    cut.push_back(std::move(each));
+                }
             }
         }
         for (const ElementDef& element : skin.elements) {

@@ -269,7 +269,7 @@ std::vector<std::string> CutPageCaptions(const std::vector<SkinDef>& skins)
 }
 
 std::vector<std::string> CutCaption(const std::string& skinFile, const ElementDef& element,
-                                    const pages::CaptionElement& caption, const CaptionTexts& texts)
+                                    const pages::CaptionElement& caption, const CaptionTexts& texts, std::uint8_t style)
 {
     std::vector<std::string> cut;
     const QRect text = element.textArea.value_or(element.rect);
@@ -282,7 +282,8 @@ std::vector<std::string> CutCaption(const std::string& skinFile, const ElementDe
         }
         for (const std::string& shown : texts(*table)) {
             for (std::string_view face : kMeasuredFaces) {
-                const QFont font = skin::CaptionFont(QString::fromUtf8(face.data(), face.size()), {caption.size, 0, 0});
+                const QFont font =
+                    skin::CaptionFont(QString::fromUtf8(face.data(), face.size()), {caption.size, style, 0});
                 const QSize size =
                     skin::MeasureCaption(font, QString::fromStdString(shown), area.Width(), caption.multiLine);
                 if (size.width() > area.Width() || (caption.multiLine && size.height() > area.Height())) {

@@ -5,6 +5,7 @@
 #include "core/language.h"
 #include "device/pages/page_elements.h"
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -23,8 +24,9 @@ std::vector<std::string> CutPageCaptions(const std::vector<SkinDef>& skins);
 std::vector<std::string> CutCaptionsIn(const SkinDef& skin, std::span<const pages::CaptionElement> captions);
 // The texts a caption may show in one language.
 using CaptionTexts = std::function<std::vector<std::string>(const core::LanguageTable& table)>;
-// Where one element's caption would be cut, in every language and measured face.
+// Where one element's caption would be cut, in every language and measured face, drawn in the given font style.
 std::vector<std::string> CutCaption(const std::string& skinFile, const ElementDef& element,
-                                    const pages::CaptionElement& caption, const CaptionTexts& texts);
+                                    const pages::CaptionElement& caption, const CaptionTexts& texts,
+                                    std::uint8_t style = 0);
 
 } // namespace skingen

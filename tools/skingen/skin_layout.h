@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QSize>
 
@@ -13,22 +14,24 @@ namespace skingen {
 // How an element looks in the state pictures.
 enum class ElementLook
 {
-    Caption,    // text only: the program draws it, the pictures show the panel
-    Button,     // a rounded button that lights up, turns blue when pressed and greys out when disabled
-    Close,      // the window's close cross
-    Check,      // a check box before its text
-    Slider,     // a slider track
-    Bar,        // a bar that fills from the left
-    ColourCell, // a small box the program fills with a colour
-    DropDown,   // a button with a down arrow
-    Field,      // a dark text field
-    Key,        // a key cap of a keyboard picture: dark, so that the program can tint it
-    Lamp,       // an indicator or side light: a dark cell, the same in every state
-    Place,      // where the program puts a control of its own; the pictures show the panel
-    Previous,   // a button with an arrow pointing left
-    Next,       // a button with an arrow pointing right
-    Minimise,   // a button with the minimise bar
-    Refresh,    // a button with a circular arrow
+    Caption,     // text only: the program draws it, the pictures show the panel
+    Button,      // a rounded button that lights up, turns blue when pressed and greys out when disabled
+    Close,       // the window's close cross
+    Check,       // a check box before its text
+    Slider,      // a slider track
+    Bar,         // a bar that fills from the left
+    ColourCell,  // a small box the program fills with a colour
+    Swatch,      // a box filled with its own colour (fill), framed white when checked
+    DeviceCheck, // a check box followed by the picture of a kind of device (icon)
+    DropDown,    // a button with a down arrow
+    Field,       // a dark text field
+    Key,         // a key cap of a keyboard picture: dark, so that the program can tint it
+    Lamp,        // an indicator or side light: a dark cell, the same in every state
+    Place,       // where the program puts a control of its own; the pictures show the panel
+    Previous,    // a button with an arrow pointing left
+    Next,        // a button with an arrow pointing right
+    Minimise,    // a button with the minimise bar
+    Refresh,     // a button with a circular arrow
 };
 
 // The background of a skin: a window with a rounded border and a header line, or a plain page that lies in
@@ -54,6 +57,10 @@ struct ElementDef
     std::vector<std::string> texts{};
     int points = 0;
     bool bold = false;
+    // A swatch's colour.
+    QRgb fill = 0;
+    // A device check box's kind of device, in the order of the light-sync device bits.
+    int icon = -1;
 };
 
 // One skin: its description file, its size and its elements in order. Every skin gets the five state

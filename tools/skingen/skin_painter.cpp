@@ -188,6 +188,90 @@ void PaintColourCell(QPainter& painter, const QRect& rect, State state)
     painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
 }
 
+void PaintSwatch(QPainter& painter, const QRect& rect, QRgb fill, State state)
+{
+    if (state == State::Hide) {
+        return;
+    }
+    // Disabled, the colour fades into the panel.
+    const QColor colour =
+        state == State::Disable
+            ? QColor::fromRgb(qRgb((qRed(fill) + 2 * qRed(kPanel)) / 3, (qGreen(fill) + 2 * qGreen(kPanel)) / 3,
+                                   (qBlue(fill) + 2 * qBlue(kPanel)) / 3))
+            : Colour(fill);
+    const QColor edge = state == State::Down   ? Colour(0xFFFFFFFF)
+                        : state == State::Over ? Colour(kAccent)
+                                               : Colour(kBorder);
+    painter.fillRect(rect, colour);
+    painter.setPen(QPen(edge, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+}
+
+// The pictures of the kinds of device, in a box about 40 x 22, drawn with lines of the given colour.
+void PaintDevice(QPainter& painter, const QRectF& box, int kind, const QColor& colour)
+{
+    const QPointF c = box.center();
+    painter.setPen(QPen(colour, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    switch (kind) {
+    case 0: // keyboard: a slab with three rows of keys
+        painter.drawRoundedRect(QRectF(c.x() - 17, c.y() - 8, 34, 16), 2, 2);
+        for (int row = 0; row < 3; ++row) {
+            for (int key = 0; key < 6; ++key) {
+                painter.drawPoint(QPointF(c.x() - 12.5 + key * 5, c.y() - 4 + row * 4));
+            }
+        }
+        break;
+    case 1: // mouse: a rounded body with the buttons' seam
+        painter.drawRoundedRect(QRectF(c.x() - 6, c.y() - 10, 12, 20), 6, 6);
+        painter.drawLine(QPointF(c.x(), c.y() - 10), QPointF(c.x(), c.y() - 3));
+        break;
+    case 2: // mouse pad: a flat mat with a mouse on it
+        painter.drawRoundedRect(QRectF(c.x() - 17, c.y() - 7, 34, 14), 3, 3);
+        painter.drawEllipse(QRectF(c.x() + 3, c.y() - 4, 6, 8));
+        break;
+    case 3: // headset: the band and two ear cups
+        painter.drawArc(QRectF(c.x() - 10, c.y() - 10, 20, 20), 0, 180 * 16);
+        painter.drawRoundedRect(QRectF(c.x() - 12, c.y() - 1, 5, 10), 2, 2);
+        painter.drawRoundedRect(QRectF(c.x() + 7, c.y() - 1, 5, 10), 2, 2);
+        break;
+    case 4: // speaker: the cone and two waves
+        painter.drawPolygon(
+            QPolygonF({QPointF(c.x() - 12, c.y() - 3), QPointF(c.x() - 8, c.y() - 3), QPointF(c.x() - 2, c.y() - 9),
+                       QPointF(c.x() - 2, c.y() + 9), QPointF(c.x() - 8, c.y() + 3), QPointF(c.x() - 12, c.y() + 3)}));
+        painter.drawArc(QRectF(c.x() - 6, c.y() - 5, 10, 10), -60 * 16, 120 * 16);
+        painter.drawArc(QRectF(c.x() - 8, c.y() - 9, 18, 18), -60 * 16, 120 * 16);
+        break;
+    case 5: // chassis: a tower with two bays and the power button
+        painter.drawRect(QRectF(c.x() - 7, c.y() - 10, 14, 20));
+        painter.drawLine(QPointF(c.x() - 4, c.y() - 6), QPointF(c.x() + 4, c.y() - 6));
+        painter.drawLine(QPointF(c.x() - 4, c.y() - 3), QPointF(c.x() + 4, c.y() - 3));
+        painter.drawEllipse(QPointF(c.x(), c.y() + 5), 1.8, 1.8);
+        break;
+    case 6: // fan: the frame's ring, four blades and the hub
+        painter.drawEllipse(c, 10, 10);
+        for (int blade = 0; blade < 4; ++blade) {
+            painter.save();
+            painter.translate(c);
+            painter.rotate(blade * 90.0 + 20.0);
+            painter.drawEllipse(QRectF(-2.5, -9, 5, 7));
+            painter.restore();
+        }
+        painter.drawEllipse(c, 2, 2);
+        break;
+    case 7: // hub: a box with four ports and its cable
+        painter.drawRoundedRect(QRectF(c.x() - 10, c.y() - 5, 26, 10), 2, 2);
+        for (int port = 0; port < 4; ++port) {
+            painter.drawRect(QRectF(c.x() - 7 + port * 6, c.y() - 2, 3.5, 4));
+        }
+        painter.drawLine(QPointF(c.x() - 18, c.y()), QPointF(c.x() - 10, c.y()));
+        break;
+    default:
+        break;
+    }
+}
+
 void PaintDropDown(QPainter& painter, const QRect& rect, State state)
 {
     PaintButton(painter, rect, state);
@@ -344,6 +428,19 @@ QImage PaintSkin(const SkinDef& skin, State state)
             break;
         case ElementLook::ColourCell:
             PaintColourCell(painter, element.rect, state);
+            break;
+        case ElementLook::Swatch:
+            PaintSwatch(painter, element.rect, element.fill, state);
+            break;
+        case ElementLook::DeviceCheck:
+            PaintCheck(painter, element, state);
+            if (state != State::Hide) {
+                const QRect& r = element.rect;
+                PaintDevice(painter, QRectF(r.left() + 24, r.top(), r.width() - 24, r.height()), element.icon,
+                            state == State::Disable  ? Colour(kBorder)
+                            : state == State::Normal ? Colour(kGreyText)
+                                                     : Colour(0xFFFFFFFF));
+            }
             break;
         case ElementLook::DropDown:
             PaintDropDown(painter, element.rect, state);
