@@ -82,9 +82,35 @@ protected:
     SwitchingByWindow() : ProgramSwitchingEndToEnd("/usr/bin/xmessage", "XMessage") {}
 };
 
+// The pixels of an element of the main skin as the window shows them now (empty when they cannot be read).
+std::string PixelsOf(const std::string& window, const Rect& rect)
+{
+    const std::string crop = std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top) +
+                             "+" + std::to_string(rect.left) + "+" + std::to_string(rect.top);
+    return fwtest::RunProgram("import", {"-window", window, "-crop", crop, "+repage", "ppm:-"}, 5s).out;
+}
+
+// With the VQ47 shown, its profile selector shows the profile the program switched it to.
 TEST_F(SwitchingByWindow, ANewWindowOfTheLinkedProgramSwitchesTheKeyboard)
 {
+    const fs::path mainSkin = folder_ / "skins" / "skin_main.ini";
+    const std::optional<Rect> next = ElementRect(mainSkin, "Next Device Page");
+    const std::optional<Rect> model = ElementRect(mainSkin, "Device Select Popup");
+    const std::optional<Rect> selector = ElementRect(mainSkin, "Profile Select");
+    ASSERT_TRUE(next && model && selector) << "elements missing from the generated main skin";
+    const std::string window = WaitForWindow("Norvaltide Fenwarde gaming keyboard", 30s);
+    ASSERT_FALSE(window.empty()) << "the main window did not come up";
+    // The VQ31 comes first (the model table's order); the next model is the VQ47.
+    ASSERT_TRUE(fwtest::PollUntil([&] { return !PixelsOf(window, *model).empty(); }, 10s));
+    const std::string firstModel = PixelsOf(window, *model);
+    ClickAt(window, *next);
+    ASSERT_TRUE(fwtest::PollUntil([&] { return PixelsOf(window, *model) != firstModel; }, 10s))
+        << "the header did not change to the other model";
+    const std::string before = PixelsOf(window, *selector);
+
     StartLinkedProgramAndExpectProfile3({"switch"});
+    EXPECT_TRUE(fwtest::PollUntil([&] { return PixelsOf(window, *selector) != before; }, 5s))
+        << "the profile selector still shows the profile from before";
 }
 
 // No display: the program runs without X11 and learns of the copy, which opens no window, from /proc.
