@@ -3,6 +3,7 @@
 #include "app/instance_messages.h"
 #include "app/model_registry.h"
 #include "app/program_switching.h"
+#include "platform/linux/program_start_watch.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -183,6 +184,28 @@ TEST(ProgramSwitchingAcceptTest, OnlyOurMessagesWithIndicesInRangeAreTaken)
             EXPECT_EQ(target->profile, c.profile);
         }
     }
+}
+
+// Without a display the desktop's watch has new processes alone: told once, watching when asked and not after.
+TEST(DesktopProgramWatchTest, WithoutADisplayTheProcessesAreWatched)
+{
+    platform::QueueEventLoop loop;
+    std::vector<bool> watching;
+    auto processes = std::make_unique<RecordingWatch>(watching);
+    RecordingWatch& recorded = *processes;
+    std::vector<std::string> told;
+    platform::DesktopProgramWatch watch(loop, nullptr, std::move(processes),
+                                        [&](const char* source) { told.emplace_back(source); });
+    EXPECT_EQ(told, std::vector<std::string>{"recorded starts"});
+    std::vector<std::string> started;
+    watch.SetHandler([&](const std::string& path) { started.push_back(path); });
+    watch.SetWatching(true);
+    EXPECT_TRUE(recorded.IsWatching());
+    recorded.Start("/opt/game/run");
+    EXPECT_EQ(started, std::vector<std::string>{"/opt/game/run"});
+    watch.SetWatching(false);
+    EXPECT_FALSE(recorded.IsWatching());
+    EXPECT_EQ(told.size(), 1u) << "the choice did not change";
 }
 
 } // namespace
