@@ -1,4 +1,4 @@
-#include "tests/e2e/program_under_x.h"
+#include "tests/support/e2e_desktop.h"
 
 #include "core/file_io.h"
 #include "device/key_action.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace e2e;
+using namespace fwtest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using device::MacroEvent;
@@ -44,51 +44,51 @@ using MacroManagerEndToEnd = ProgramUnderX;
 
 TEST_F(MacroManagerEndToEnd, RecordedMacroIsSavedAndAssignedToTheKey)
 {
-    const fs::path skins = folder_ / "skins";
-    const std::optional<Rect> pagePos = ElementRect(skins / "skin_main.ini", "Page Pos");
-    const std::optional<Rect> assignmentTab = ElementRect(skins / "skin_main.ini", "Page3");
-    const std::optional<Rect> apply = ElementRect(skins / "skin_main.ini", "Apply");
-    const std::optional<Rect> keyboardPos = ElementRect(skins / "Q2" / "skin_backlight.ini", "Keyboard Pos");
-    const std::optional<Rect> keyA = ElementRect(skins / "Q2" / "skin_keyboard.ini", "KEY_A");
-    const std::optional<Rect> newMacro = ElementRect(skins / "skin_macro_manager.ini", "BUTTON_New");
-    const std::optional<Rect> record = ElementRect(skins / "skin_macro_manager.ini", "BUTTON_Start_Record");
-    const std::optional<Rect> save = ElementRect(skins / "skin_macro_manager.ini", "Ok");
+    const fs::path skins = Skins();
+    const std::optional<ElementArea> pagePos = ElementRect(skins / "skin_main.ini", "Page Pos");
+    const std::optional<ElementArea> assignmentTab = ElementRect(skins / "skin_main.ini", "Page3");
+    const std::optional<ElementArea> apply = ElementRect(skins / "skin_main.ini", "Apply");
+    const std::optional<ElementArea> keyboardPos = ElementRect(skins / "Q2" / "skin_backlight.ini", "Keyboard Pos");
+    const std::optional<ElementArea> keyA = ElementRect(skins / "Q2" / "skin_keyboard.ini", "KEY_A");
+    const std::optional<ElementArea> newMacro = ElementRect(skins / "skin_macro_manager.ini", "BUTTON_New");
+    const std::optional<ElementArea> record = ElementRect(skins / "skin_macro_manager.ini", "BUTTON_Start_Record");
+    const std::optional<ElementArea> save = ElementRect(skins / "skin_macro_manager.ini", "Ok");
     ASSERT_TRUE(pagePos && assignmentTab && apply && keyboardPos && keyA && newMacro && record && save)
         << "an element is missing from the generated skins";
 
     const std::string main = WaitForWindow("Norvaltide Fenwarde gaming keyboard", 30s);
     ASSERT_FALSE(main.empty()) << "the main window did not come up";
-    ASSERT_TRUE(fwtest::PollUntil([&] { return ProfileFiles().size() == 5u; }, 30s)) << "no keyboard was attached";
+    ASSERT_TRUE(PollUntil([&] { return ProfileFiles().size() == 5u; }, 30s)) << "no keyboard was attached";
 
-    ClickAt(main, *assignmentTab);
-    ClickAt(main, *keyA, pagePos->left + keyboardPos->left, pagePos->top + keyboardPos->top);
+    ClickIn(main, *assignmentTab);
+    ClickIn(main, *keyA, pagePos->left + keyboardPos->left, pagePos->top + keyboardPos->top);
     // The menu opens under the key; its first item is the macro manager.
     FirstLine("xdotool", {"sleep", "0.3", "key", "Down", "Return"});
     const std::string manager = WaitForWindow("Macro manager", 10s);
     ASSERT_FALSE(manager.empty()) << "the macro manager did not open";
 
-    ClickAt(manager, *newMacro);
-    ClickAt(manager, *record);
+    ClickIn(manager, *newMacro);
+    ClickIn(manager, *record);
     FirstLine("xdotool", {"type", "--delay", "40", "abc"});
     // The pointer leaves the button and comes back, as a user's does.
-    ClickAt(manager, *newMacro, 0, -40);
-    ClickAt(manager, *record);
+    ClickIn(manager, *newMacro, 0, -40);
+    ClickIn(manager, *record);
     // The name edit had the focus while recording: Enter names the macro from it, which must not hold the keys.
     FirstLine("xdotool", {"key", "Return"});
-    ClickAt(manager, *save);
-    ASSERT_TRUE(fwtest::PollUntil(
+    ClickIn(manager, *save);
+    ASSERT_TRUE(PollUntil(
         [&] {
             return FirstLine("xdotool", {"search", "--onlyvisible", "--name", "Macro manager"}).empty();
         },
         10s))
         << "the macro manager did not close";
-    ClickAt(main, *apply);
+    ClickIn(main, *apply);
 
     const std::vector<MacroEvent> typed = {0x0004, 0x4004, 0x0005, 0x4005, 0x0006, 0x4006};
     std::optional<macro::MacroStoreImage> store;
-    ASSERT_TRUE(fwtest::PollUntil(
+    ASSERT_TRUE(PollUntil(
         [&] {
-            const auto data = core::ReadWholeFile(folder_ / "config" / "macro.lum");
+            const auto data = core::ReadWholeFile(desktop_.Folder() / "config" / "macro.lum");
             store = data ? macro::ParseMacroStore(*data) : std::nullopt;
             return store && store->count == 1;
         },
@@ -99,7 +99,7 @@ TEST_F(MacroManagerEndToEnd, RecordedMacroIsSavedAndAssignedToTheKey)
     EXPECT_EQ(KeyWords(saved.Action()), typed);
 
     std::optional<device::ButtonRecord> onKey;
-    ASSERT_TRUE(fwtest::PollUntil(
+    ASSERT_TRUE(PollUntil(
         [&] {
             for (const fs::path& file : ProfileFiles(".Q2")) {
                 onKey = RecordNamed(file, saved.Name16());
@@ -112,7 +112,7 @@ TEST_F(MacroManagerEndToEnd, RecordedMacroIsSavedAndAssignedToTheKey)
         10s))
         << "the key's record in the profile does not hold the macro";
     EXPECT_EQ(onKey->Action().Events(), saved.Action().Events());
-    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(desktop_.Program().state(), QProcess::Running);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "tests/e2e/program_under_x.h"
+#include "tests/support/e2e_desktop.h"
 #include "tests/support/spawned_program.h"
 
 #include "device/model/profile_store.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace e2e;
+using namespace fwtest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -29,24 +29,24 @@ protected:
     // The profiles are linked before the program starts: it reads its profile files when it builds its pages.
     void BeforeProgramStarts(QProcessEnvironment&) override
     {
-        fs::create_directories(folder_ / "config");
-        fs::create_directories(folder_ / "Games Dir");
-        program_path_ = folder_ / "Games Dir" / copy_;
+        fs::create_directories(Folder() / "config");
+        fs::create_directories(Folder() / "Games Dir");
+        program_path_ = Folder() / "Games Dir" / copy_;
         fs::copy_file(original_, program_path_);
         fs::permissions(program_path_, fs::perms::owner_all);
         // The same path in other letter case: the folder in capitals, the file in small letters.
         std::string file = copy_;
         std::transform(file.begin(), file.end(), file.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        device::ProfileStore profiles(device::kVq47Description, folder_ / "config");
+        device::ProfileStore profiles(device::kVq47Description, Folder() / "config");
         profiles.Load(-1);
-        profiles.Profile(2)->SetProgramPath((folder_ / "GAMES DIR" / file).string());
+        profiles.Profile(2)->SetProgramPath((Folder() / "GAMES DIR" / file).string());
         ASSERT_TRUE(profiles.Save(2));
     }
 
     std::string ActiveProfile() const
     {
-        std::ifstream in(folder_ / "config" / "config_NFW.ini");
+        std::ifstream in(Folder() / "config" / "config_NFW.ini");
         std::string line;
         while (std::getline(in, line)) {
             if (line.rfind("ActiveProfile=", 0) == 0) {
@@ -83,7 +83,7 @@ protected:
 };
 
 // The pixels of an element of the main skin as the window shows them now (empty when they cannot be read).
-std::string PixelsOf(const std::string& window, const Rect& rect)
+std::string PixelsOf(const std::string& window, const ElementArea& rect)
 {
     const std::string crop = std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top) +
                              "+" + std::to_string(rect.left) + "+" + std::to_string(rect.top);
@@ -93,17 +93,17 @@ std::string PixelsOf(const std::string& window, const Rect& rect)
 // With the VQ47 shown, its profile selector shows the profile the program switched it to.
 TEST_F(SwitchingByWindow, ANewWindowOfTheLinkedProgramSwitchesTheKeyboard)
 {
-    const fs::path mainSkin = folder_ / "skins" / "skin_main.ini";
-    const std::optional<Rect> next = ElementRect(mainSkin, "Next Device Page");
-    const std::optional<Rect> model = ElementRect(mainSkin, "Device Select Popup");
-    const std::optional<Rect> selector = ElementRect(mainSkin, "Profile Select");
+    const fs::path mainSkin = Skins() / "skin_main.ini";
+    const std::optional<ElementArea> next = ElementRect(mainSkin, "Next Device Page");
+    const std::optional<ElementArea> model = ElementRect(mainSkin, "Device Select Popup");
+    const std::optional<ElementArea> selector = ElementRect(mainSkin, "Profile Select");
     ASSERT_TRUE(next && model && selector) << "elements missing from the generated main skin";
     const std::string window = WaitForWindow("Norvaltide Fenwarde gaming keyboard", 30s);
     ASSERT_FALSE(window.empty()) << "the main window did not come up";
     // The VQ31 comes first (the model table's order); the next model is the VQ47.
     ASSERT_TRUE(fwtest::PollUntil([&] { return !PixelsOf(window, *model).empty(); }, 10s));
     const std::string firstModel = PixelsOf(window, *model);
-    ClickAt(window, *next);
+    ClickIn(window, *next);
     ASSERT_TRUE(fwtest::PollUntil([&] { return PixelsOf(window, *model) != firstModel; }, 10s))
         << "the header did not change to the other model";
     const std::string before = PixelsOf(window, *selector);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The end-to-end tests' desktop: a window manager and a tray on the test run's X server, a copy of the real
-// program in a folder of its own, and the positions of skin elements as fenwarde-tool reads them.
+// program in a folder of its own, the positions of skin elements as fenwarde-tool reads them, and the
+// fixture that starts the program with its software keyboards ("Simulate") on that desktop.
 
 #include "tests/support/poll.h"
 #include "tests/support/run_tool.h"
@@ -14,7 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -76,12 +78,29 @@ inline std::string WaitForWindow(const std::string& name, std::chrono::milliseco
     return window;
 }
 
-// A click with the pointer in the middle of the area, in the window's coordinates.
-inline void ClickIn(const std::string& window, const ElementArea& area)
+// A click with the pointer in the middle of the area, in the window's coordinates moved by the offset (the
+// place of the area's parent element).
+inline void ClickIn(const std::string& window, const ElementArea& area, int offsetX = 0, int offsetY = 0)
 {
-    FirstLine("xdotool", {"mousemove", "--window", window, std::to_string((area.left + area.right) / 2),
-                          std::to_string((area.top + area.bottom) / 2)});
+    FirstLine("xdotool",
+              {"mousemove", "--sync", "--window", window, std::to_string(offsetX + (area.left + area.right) / 2),
+               std::to_string(offsetY + (area.top + area.bottom) / 2)});
     FirstLine("xdotool", {"click", "1"});
+}
+
+// The profile files of a model in a program folder, by their extension (".NFW" for the VQ47, ".Q2" for the
+// VQ31).
+inline std::vector<std::filesystem::path> ProfileFiles(const std::filesystem::path& folder,
+                                                       const std::string& extension)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "config", error)) {
+        if (entry.path().extension() == extension) {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
 }
 
 // openbox, trayer and the program copy; Skip() tells why the desktop cannot run here.
@@ -152,14 +171,15 @@ public:
         return {};
     }
 
+    // Starts the program copy; prepare may change its environment and write its settings files first.
     bool StartProgram(const std::vector<std::string>& arguments,
-                      const std::map<std::string, std::string>& environment = {})
+                      const std::function<void(QProcessEnvironment&)>& prepare = {})
     {
         QProcessEnvironment values = QProcessEnvironment::systemEnvironment();
         values.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder_ / "runtime").string()));
         values.remove("QT_QPA_PLATFORM");
-        for (const auto& [name, value] : environment) {
-            values.insert(QString::fromStdString(name), QString::fromStdString(value));
+        if (prepare) {
+            prepare(values);
         }
         program_.setProcessEnvironment(values);
         program_.setStandardErrorFile(QString::fromStdString((folder_ / "stderr.txt").string()));
@@ -182,6 +202,7 @@ public:
 
     const std::filesystem::path& Folder() const { return folder_; }
     QProcess& Program() { return program_; }
+    const QProcess& Program() const { return program_; }
 
 private:
     std::string skip_;
@@ -189,6 +210,34 @@ private:
     QProcess windowManager_;
     QProcess tray_;
     QProcess program_;
+};
+
+// The program with "Simulate" on the desktop, ended with it after the test.
+class ProgramUnderX : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!desktop_.Skip().empty()) {
+            GTEST_SKIP() << desktop_.Skip();
+        }
+        const std::string failed = desktop_.StartDesktop();
+        ASSERT_TRUE(failed.empty()) << failed;
+        ASSERT_TRUE(desktop_.StartProgram(
+            {"Simulate"}, [this](QProcessEnvironment& environment) { BeforeProgramStarts(environment); }));
+    }
+
+    // A test's own settings files and environment, made before the program starts.
+    virtual void BeforeProgramStarts(QProcessEnvironment&) {}
+
+    std::vector<std::filesystem::path> ProfileFiles(const std::string& extension = ".NFW") const
+    {
+        return fwtest::ProfileFiles(desktop_.Folder(), extension);
+    }
+    const std::filesystem::path& Folder() const { return desktop_.Folder(); }
+    std::filesystem::path Skins() const { return desktop_.Folder() / "skins"; }
+
+    DesktopSession desktop_;
 };
 
 } // namespace fwtest
