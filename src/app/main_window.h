@@ -177,6 +177,8 @@ public:
     std::function<void(std::uint32_t mask)> onPresentDeviceMask;
     // The update window's availability check: run at the end of start-up and after every device change.
     std::function<void()> checkFirmwareUpdates;
+    // Told after a language change re-captioned the window: the windows open beside it follow.
+    std::function<void()> onLanguageChanged;
 
     // ---- platform::HidEvents ----
     void OnDeviceChange() override { HidCtrlDeviceChange(); }
@@ -216,6 +218,9 @@ private:
     void RestartModelTimers();
     void BringToFront();
     void BuildLanguageMenu();
+    // The face a language's texts are written in: its table's font or second font when installed, else the
+    // fallback face.
+    std::string LanguageFace(core::LanguageId id, const core::LanguageTable& table) const;
     void ApplyFonts();
     void ApplyTexts();
 

@@ -42,7 +42,8 @@ void TForm1::BuildLanguageMenu()
             continue;
         }
         const auto index = static_cast<std::size_t>(id);
-        WindowServices::AddMenuItem(*languageMenu_, table->Row(core::kRowMenuName), static_cast<int>(id));
+        QAction* item =
+            WindowServices::AddMenuItem(*languageMenu_, table->Row(core::kRowMenuName), static_cast<int>(id));
         if (IsInstalled(table->Row(core::kRowFont))) {
             fontRows_[index] = core::kRowFont;
         } else if (IsInstalled(table->Row(core::kRowSecondFont))) {
@@ -50,7 +51,19 @@ void TForm1::BuildLanguageMenu()
         } else if (!IsInstalled(kFallbackFace)) {
             charsets_[index] = TableCharset(id);
         }
+        // Every language's name is written in that language's own face; the menu's font gives the size.
+        if (const std::string face = LanguageFace(id, *table); !face.empty()) {
+            QFont itemFont;
+            itemFont.setFamily(QString::fromStdString(face));
+            item->setFont(itemFont);
+        }
     }
+}
+
+std::string TForm1::LanguageFace(core::LanguageId id, const core::LanguageTable& table) const
+{
+    const int row = fontRows_[static_cast<std::size_t>(id)];
+    return row == core::kRowFont || row == core::kRowSecondFont ? table.Row(row) : kFallbackFace;
 }
 
 void TForm1::ChooseLanguage(int setting)
@@ -61,6 +74,9 @@ void TForm1::ChooseLanguage(int setting)
     ApplyFonts();
     ApplyTexts();
     tabs_.Show(-1);
+    if (onLanguageChanged) {
+        onLanguageChanged();
+    }
 }
 
 void TForm1::ApplyFonts()
@@ -69,9 +85,9 @@ void TForm1::ApplyFonts()
     if (IsTerminating() || table == nullptr) {
         return;
     }
-    const auto index = static_cast<std::size_t>(languages_.CurrentLanguage().value_or(core::LanguageId::English));
-    const int row = fontRows_[index];
-    const std::string face = row == core::kRowFont || row == core::kRowSecondFont ? table->Row(row) : kFallbackFace;
+    const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
+    const auto index = static_cast<std::size_t>(language);
+    const std::string face = LanguageFace(language, *table);
     if (face.empty()) {
         return;
     }

@@ -17,10 +17,12 @@ UpdateWindowLink::UpdateWindowLink(TForm1& window)
         window.Dialogs().Open(device::DialogRequest::For(device::DialogKind::UpdateWindow, -1));
     };
     window.checkFirmwareUpdates = [this] { controller_.CheckAvailability(); };
+    window.onLanguageChanged = [this] { form_.ApplyLanguage(); };
 }
 
 UpdateWindowLink::~UpdateWindowLink()
 {
+    window_.onLanguageChanged = nullptr;
     window_.checkFirmwareUpdates = nullptr;
     window_.Tray().onCheckUpdate = nullptr;
     window_.Dialogs().Register(device::DialogKind::UpdateWindow, nullptr);

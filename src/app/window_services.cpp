@@ -328,10 +328,11 @@ bool WindowServices::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Menus ---------------------------------------------------------------------------------------------
 
-void WindowServices::AddMenuItem(QMenu& menu, const std::string& caption, int value)
+QAction* WindowServices::AddMenuItem(QMenu& menu, const std::string& caption, int value)
 {
     QAction* item = menu.addAction(QString::fromStdString(caption));
     item->setData(value);
+    return item;
 }
 
 void WindowServices::SetMenuItem(QMenu& menu, int index, const std::string& caption, bool isDefault)

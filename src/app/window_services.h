@@ -90,7 +90,7 @@ public:
     bool CreateColourSet(ColourSet& slot, ColourHandler colourHandler, QWidget* owner, ChangeHandler editHandler);
 
     // ---- Menus. ----
-    static void AddMenuItem(QMenu& menu, const std::string& caption, int value);
+    static QAction* AddMenuItem(QMenu& menu, const std::string& caption, int value);
     // The caption and the default (bold) mark of the item at index, when there is one.
     static void SetMenuItem(QMenu& menu, int index, const std::string& caption, bool isDefault);
 

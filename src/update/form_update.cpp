@@ -82,14 +82,11 @@ bool TFormUpdate::Open(bool automatic)
         return false;
     }
     open_ = true;
+    stateRow_ = 0;
     setWindowTitle(QString::fromStdString(Text(core::kTextUpdate)));
     automatic_ = automatic;
     localFileMode_ = automatic || controller_.Rows().empty();
-    if (fontFace) {
-        const std::string face = fontFace();
-        listSkin_->SetSkinFont(face, 1, false);
-        updateSkin_->SetSkinFont(face, 1, false);
-    }
+    ApplyFont(false);
     StyleListPage();
     StyleUpdatePage();
     FillList();
@@ -114,6 +111,33 @@ void TFormUpdate::Finish()
     page_ = Page::None;
     open_ = false;
     services_.SetProgramSwitching(true, false);
+}
+
+void TFormUpdate::ApplyLanguage()
+{
+    if (!open_) {
+        return;
+    }
+    setWindowTitle(QString::fromStdString(Text(core::kTextUpdate)));
+    ApplyFont(true);
+    for (const UpdateCaption& caption : kUpdateCaptions) {
+        skin::TSkin& skin = caption.skin == kListSkin ? *listSkin_ : *updateSkin_;
+        if (caption.name != kState) {
+            skin.SetCaption(caption.name, Text(caption.row));
+        }
+    }
+    updateSkin_->SetCaption(kState, stateRow_ != 0 ? Text(stateRow_) : std::string());
+    // The list page's state names a keyboard left in its boot loader in the new language.
+    FillList();
+}
+
+void TFormUpdate::ApplyFont(bool redraw)
+{
+    if (fontFace) {
+        const std::string face = fontFace();
+        listSkin_->SetSkinFont(face, 1, redraw);
+        updateSkin_->SetSkinFont(face, 1, redraw);
+    }
 }
 
 void TFormUpdate::StyleListPage()
@@ -360,6 +384,7 @@ void TFormUpdate::SetProgressToMaximum()
 
 void TFormUpdate::ShowState(int textRow)
 {
+    stateRow_ = textRow;
     updateSkin_->SetCaption(kState, Text(textRow));
 }
 

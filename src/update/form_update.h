@@ -45,6 +45,8 @@ public:
     // The steps of Execute, for tests that drive the window without a modal loop.
     bool Open(bool automatic);
     void Finish();
+    // Re-captions the open window in the language and face chosen now; the state shown stays, in the new language.
+    void ApplyLanguage();
 
     Page CurrentPage() const { return page_; }
     bool LocalFileMode() const { return localFileMode_; }
@@ -72,6 +74,7 @@ private:
     void SetFirmwareNameEnabled(bool enabled) override;
 
     std::string Text(int row) const { return services_.Text(row); }
+    void ApplyFont(bool redraw);
     void StyleListPage();
     void StyleUpdatePage();
     void FillList();
@@ -99,6 +102,8 @@ private:
     bool automatic_ = false;
     bool open_ = false;
     bool highlighted_ = false;
+    // The text row of the update page's state, 0 while it shows none.
+    int stateRow_ = 0;
 };
 
 } // namespace update

@@ -420,7 +420,8 @@ TEST_F(MainWindowTest, ChoosingEnglishIsRemembered)
     EXPECT_EQ(core::ReadLanguageSetting(folder_ / "config"), 0);
 }
 
-// Every carried table is offered under its own name, and a choice re-captions the window and the tray at once.
+// Every carried table is offered under its own name in its own face, and a choice re-captions the window and the
+// tray at once.
 TEST_F(MainWindowTest, TheLanguageMenuOffersEveryCarriedLanguageAndSwitchesLive)
 {
     Start({"Demo"});
@@ -436,6 +437,8 @@ TEST_F(MainWindowTest, TheLanguageMenuOffersEveryCarriedLanguageAndSwitchesLive)
         shown.push_back(item->text().toStdString());
     }
     EXPECT_EQ(shown, offered);
+    int windowsTold = 0;
+    window_->onLanguageChanged = [&] { ++windowsTold; };
     for (const core::LanguageId id : core::Languages::OfferedLanguages()) {
         const core::LanguageTable* table = core::BuiltInTable(id);
         if (table == nullptr) {
@@ -447,6 +450,14 @@ TEST_F(MainWindowTest, TheLanguageMenuOffersEveryCarriedLanguageAndSwitchesLive)
         EXPECT_EQ(Element("Language").Caption(), table->Row(core::kRowMenuName));
         EXPECT_EQ(Element("Ok").Caption(), table->Row(core::kTextOk));
         EXPECT_EQ(window_->Tray().ConfigItem().text().toStdString(), table->Row(core::kTextConfig));
+        EXPECT_EQ(windowsTold, 1) << "the windows open beside it follow";
+        windowsTold = 0;
+        // Each language's name is written in the face its texts take once it is chosen.
+        for (const QAction* item : window_->LanguageMenu().actions()) {
+            if (item->data().toInt() == static_cast<int>(id)) {
+                EXPECT_EQ(item->font().family().toStdString(), window_->FontFace()) << table->Row(core::kRowMenuName);
+            }
+        }
     }
 }
 

@@ -176,6 +176,36 @@ TEST_F(UpdateWindow, UpdateOfTheCheckedRowShowsItsProgressAndState)
     EXPECT_EQ(w.form.CurrentPage(), TFormUpdate::Page::None);
 }
 
+// A language chosen while the window is open re-captions both pages; the state shown stays, in the new language.
+TEST_F(UpdateWindow, OpenWindowFollowsALanguageChange)
+{
+    WindowBench w(0x0002, 0x0001);
+    std::string face = "Liberation Sans";
+    w.form.fontFace = [&] { return face; };
+    ASSERT_TRUE(w.form.Open(false));
+    w.form.Click("DeviceSel2");
+    w.form.Click(update::kUpdate);
+    ASSERT_EQ(w.Element(w.form.UpdateSkin(), update::kState).Caption(), "text 230");
+
+    w.bench.services.textSource = [](int row) { return "teksti " + std::to_string(row); };
+    face = "Liberation Serif";
+    w.form.ApplyLanguage();
+
+    EXPECT_EQ(w.form.windowTitle().toStdString(), "teksti " + std::to_string(core::kTextUpdate));
+    for (const update::UpdateCaption& caption : update::kUpdateCaptions) {
+        skin::TSkin* skin = caption.skin == update::kListSkin ? w.form.ListSkin() : w.form.UpdateSkin();
+        const int row = caption.name == update::kState ? 230 : caption.row;
+        EXPECT_EQ(w.Element(skin, caption.name).Caption(), "teksti " + std::to_string(row)) << caption.name;
+    }
+    EXPECT_EQ(w.form.ListSkin()->Canvas().FontFace().toStdString(), "Liberation Serif");
+    EXPECT_EQ(w.form.UpdateSkin()->Canvas().FontFace().toStdString(), "Liberation Serif");
+    EXPECT_EQ(w.form.CurrentPage(), TFormUpdate::Page::Update);
+    w.form.Click(update::kClose);
+    // A closed window has nothing to re-caption.
+    w.form.ApplyLanguage();
+    EXPECT_EQ(w.form.CurrentPage(), TFormUpdate::Page::None);
+}
+
 TEST_F(UpdateWindow, AutomaticUpdateAsksFirstAndClosesWhenRefused)
 {
     for (const device::MessageResult answer : {device::MessageResult::Cancel, device::MessageResult::Ok}) {
