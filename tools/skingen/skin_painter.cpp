@@ -294,6 +294,8 @@ void PaintField(QPainter& painter, const QRect& rect)
 // Legends are smaller than the program's key captions: they name the key and leave room for a caption.
 constexpr int kLegendLargest = 6;
 constexpr int kLegendFloor = 5;
+// The condensed cut a legend is set in when the skin's face would have to shorten it ("Pause" on a key of one unit).
+constexpr const char* kNarrowFace = "Liberation Sans Narrow";
 
 // The legend printed on a key cap: what the key reads on a keyboard, or its element name without "KEY_".
 QString KeyLegend(const std::string& name)
@@ -375,10 +377,18 @@ void PaintKey(QPainter& painter, const ElementDef& element, State state)
     }
     // The legend is fitted to the cap as the program fits its key captions: shrunk, then shortened, never cut.
     const QRect area = element.rect.adjusted(2, 1, -1, -1);
-    const QString face = painter.font().family();
-    const pages::KeyCaption legend =
-        pages::FitKeyCaption(face, {area.left(), area.top(), area.right() + 1, area.bottom() + 1},
-                             KeyLegend(element.name).toStdString(), kLegendLargest, kLegendFloor);
+    const auto fit = [&](const QString& face) {
+        return pages::FitKeyCaption(face, {area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+                                    KeyLegend(element.name).toStdString(), kLegendLargest, kLegendFloor);
+    };
+    QString face = painter.font().family();
+    pages::KeyCaption legend = fit(face);
+    if (legend.shortened) {
+        if (pages::KeyCaption narrow = fit(kNarrowFace); !narrow.shortened) {
+            legend = std::move(narrow);
+            face = kNarrowFace;
+        }
+    }
     painter.setFont(skin::CaptionFont(face, {legend.size, 0, 0}));
     painter.setPen(state == State::Disable ? QColor(80, 80, 80) : QColor(150, 150, 150));
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(legend.text));
