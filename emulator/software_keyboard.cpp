@@ -1,6 +1,8 @@
 #include "emulator/software_keyboard.h"
 
 #include "core/checksum.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "device/model/model_factories.h"
 #include "emulator/report_descriptor.h"
 
@@ -337,6 +339,9 @@ bool SoftwareKeyboard::SetSettingsFeature(std::uint8_t reportId, core::Bytes dat
         return true;
     case Feature::LiveState:
         std::copy(data.begin(), data.end(), live_.begin() + proto::kStateAddress);
+        if (data.size() > proto::kStateEffect) {
+            Trace(core::FormatText("shows the live state with effect %u", unsigned{data[proto::kStateEffect]}));
+        }
         return true;
     case Feature::LivePalette:
         std::copy(data.begin(), data.end(), live_.begin() + proto::kPaletteAddress);
@@ -369,12 +374,24 @@ bool SoftwareKeyboard::SetSettingsFeature(std::uint8_t reportId, core::Bytes dat
             return false;
         }
         std::copy_n(data.begin() + proto::kMemoryDataOffset, length, memory_.begin() + address);
+        if (core::LogEnabled(core::LogCategory::Hid)) {
+            std::string bytes;
+            for (const std::uint8_t byte : data.subspan(proto::kMemoryDataOffset, length)) {
+                bytes += core::FormatText("%02X", unsigned{byte});
+            }
+            Trace(core::FormatText("stored at 0x%04X: %s", unsigned{address}, bytes.c_str()));
+        }
         statusReadsLeft_ = statusBusyReads_;
         return true;
     }
     default:
         return false;
     }
+}
+
+void SoftwareKeyboard::Trace(const std::string& what) const
+{
+    core::Log(core::LogCategory::Hid, "the " + std::string(model_.name) + " software keyboard " + what);
 }
 
 void SoftwareKeyboard::FinishUpdate()

@@ -180,6 +180,8 @@ private:
     std::size_t FeatureLength(std::uint8_t reportId) const;
     void StoreChecksums(core::MutableBytes memory) const;
     void FinishUpdate();
+    // What the keyboard took, for the "hid" log of a program run on software keyboards.
+    void Trace(const std::string& what) const;
 
     const device::ModelDescription& description_;
     const device::ModelEntry& model_;
