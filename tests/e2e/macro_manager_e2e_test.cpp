@@ -61,9 +61,9 @@ TEST_F(MacroManagerEndToEnd, RecordedMacroIsSavedAndAssignedToTheKey)
     ASSERT_TRUE(PollUntil([&] { return ProfileFiles().size() == 5u; }, 30s)) << "no keyboard was attached";
 
     ClickIn(main, *assignmentTab);
-    ClickIn(main, *keyA, pagePos->left + keyboardPos->left, pagePos->top + keyboardPos->top);
     // The menu opens under the key; its first item is the macro manager.
-    FirstLine("xdotool", {"sleep", "0.3", "key", "Down", "Return"});
+    ChooseFromPopup(main, *keyA, pagePos->left + keyboardPos->left, pagePos->top + keyboardPos->top,
+                    {"Down", "Return"});
     const std::string manager = WaitForWindow("Macro manager", 10s);
     ASSERT_FALSE(manager.empty()) << "the macro manager did not open";
 

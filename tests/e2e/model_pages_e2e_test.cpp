@@ -63,25 +63,6 @@ protected:
         ASSERT_TRUE(area.has_value()) << tab;
         ClickIn(window, *area);
     }
-
-    // A click that opens a popup menu of the program, and keys typed into the menu once it shows.
-    void ChooseFromPopup(const std::string& window, const ElementArea& area, int offsetX, int offsetY,
-                         const std::vector<std::string>& keys)
-    {
-        const std::size_t before = VisibleWindows();
-        ClickIn(window, area, offsetX, offsetY);
-        ASSERT_TRUE(PollUntil([&] { return VisibleWindows() > before; }, 5s)) << "no popup menu opened";
-        std::vector<std::string> words = {"key", "--delay", "60"};
-        words.insert(words.end(), keys.begin(), keys.end());
-        FirstLine("xdotool", words);
-    }
-
-    std::size_t VisibleWindows() const
-    {
-        const ProgramRun run = RunProgram(
-            "xdotool", {"search", "--onlyvisible", "--pid", std::to_string(desktop_.Program().processId())}, 5s);
-        return static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
-    }
 };
 
 // The settings memory as the software keyboard logged the writes into it.

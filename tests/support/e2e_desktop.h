@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -160,12 +161,13 @@ public:
             const std::string name = FirstLine("xprop", {"-id", mark.substr(id), "-notype", "_NET_WM_NAME"});
             return name.find("_NET_WM_NAME = ") != std::string::npos;
         };
+        // A loaded machine may bring them up slowly: the bounds are generous, the waits end as soon as they are up.
         windowManager_.start("openbox", {});
-        if (!PollUntil(managed, 20s)) {
+        if (!PollUntil(managed, 60s)) {
             return "the window manager did not come up";
         }
         tray_.start("trayer", {});
-        if (!PollUntil([] { return !FirstLine("xdotool", {"search", "--class", "trayer"}).empty(); }, 20s)) {
+        if (!PollUntil([] { return !FirstLine("xdotool", {"search", "--class", "trayer"}).empty(); }, 60s)) {
             return "the tray did not come up";
         }
         return {};
@@ -233,6 +235,26 @@ protected:
     std::vector<std::filesystem::path> ProfileFiles(const std::string& extension = ".NFW") const
     {
         return fwtest::ProfileFiles(desktop_.Folder(), extension);
+    }
+    // A click that opens a popup menu of the program, and keys typed into the menu once it shows.
+    void ChooseFromPopup(const std::string& window, const ElementArea& area, int offsetX, int offsetY,
+                         const std::vector<std::string>& keys)
+    {
+        using namespace std::chrono_literals;
+        const std::size_t before = VisibleWindows();
+        ClickIn(window, area, offsetX, offsetY);
+        ASSERT_TRUE(PollUntil([&] { return VisibleWindows() > before; }, 5s)) << "no popup menu opened";
+        std::vector<std::string> words = {"key", "--delay", "60"};
+        words.insert(words.end(), keys.begin(), keys.end());
+        FirstLine("xdotool", words);
+    }
+    // How many windows of the program show now.
+    std::size_t VisibleWindows() const
+    {
+        using namespace std::chrono_literals;
+        const ProgramRun run = RunProgram(
+            "xdotool", {"search", "--onlyvisible", "--pid", std::to_string(desktop_.Program().processId())}, 5s);
+        return static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
     }
     const std::filesystem::path& Folder() const { return desktop_.Folder(); }
     std::filesystem::path Skins() const { return desktop_.Folder() / "skins"; }
