@@ -55,33 +55,35 @@ void ImageControl::paintEvent(QPaintEvent* event)
     }
 }
 
-void ImageControl::Report(const QMouseEvent* event)
+void ImageControl::Report(const QMouseEvent* event, bool newPress)
 {
     if (handler_) {
         const QPoint at = event->position().toPoint();
         const QWidget* owner = window();
-        handler_(at.x(), at.y(), (event->buttons() & Qt::LeftButton) != 0, owner != nullptr && owner->isActiveWindow());
+        const bool down = (event->buttons() & Qt::LeftButton) != 0;
+        handler_(at.x(), at.y(), down, owner != nullptr && owner->isActiveWindow(),
+                 newPress && down && event->button() == Qt::LeftButton);
     }
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event)
 {
-    Report(event);
+    Report(event, true);
 }
 
 void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    Report(event);
+    Report(event, true);
 }
 
 void ImageControl::mouseMoveEvent(QMouseEvent* event)
 {
-    Report(event);
+    Report(event, false);
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    Report(event);
+    Report(event, false);
 }
 
 } // namespace skin

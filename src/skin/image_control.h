@@ -10,11 +10,12 @@
 namespace skin {
 
 // The control that shows a skin's surface: it sizes itself to the picture and reports the mouse in its own
-// coordinates with the primary button's state and whether its window is the active window.
+// coordinates with the primary button's state, whether its window is the active window and whether the system
+// reports a new press of the primary button (a press or double click, not a button held during a move).
 class ImageControl : public QWidget
 {
 public:
-    using MouseHandler = std::function<void(int x, int y, bool primaryDown, bool ownerActive)>;
+    using MouseHandler = std::function<void(int x, int y, bool primaryDown, bool ownerActive, bool newPress)>;
 
     explicit ImageControl(QWidget* parent = nullptr);
 
@@ -38,7 +39,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void Report(const QMouseEvent* event);
+    void Report(const QMouseEvent* event, bool newPress);
 
     QImage picture_;
     MouseHandler handler_;

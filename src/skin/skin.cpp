@@ -100,8 +100,13 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const std::filesystem::path& skinsFolde
     image->setCursor(Qt::ArrowCursor);
     image->show();
     TSkin* self = skin.get();
-    image->SetMouseHandler(
-        [self](int mx, int my, bool down, bool ownerActive) { self->MouseEvent(mx, my, down, ownerActive); });
+    image->SetMouseHandler([self](int mx, int my, bool down, bool ownerActive, bool newPress) {
+        if (newPress) {
+            self->MousePress(mx, my, ownerActive);
+        } else {
+            self->MouseEvent(mx, my, down, ownerActive);
+        }
+    });
 
     for (const LoadedElement& element : skin->canvas_.Files().elements) {
         skin->elements_.push_back(std::make_unique<TSkinButton>(element));
@@ -396,6 +401,14 @@ void TSkin::MouseEvent(int x, int y, bool down, bool foreground)
     if (anythingChanged) {
         StartLeaveTimer();
     }
+}
+
+void TSkin::MousePress(int x, int y, bool foreground)
+{
+    // The button went up before this press, wherever that was seen: the press is the user's, not a button
+    // state left over from a handler's modal loop.
+    swallowPress_ = false;
+    MouseEvent(x, y, true, foreground);
 }
 
 void TSkin::ResetMouse()

@@ -101,6 +101,8 @@ public:
     void Refresh(bool force);
     void BringToFront();
     void MouseEvent(int x, int y, bool down, bool foreground);
+    // A press the system reports as new (a button press, not a move with the button held): never swallowed.
+    void MousePress(int x, int y, bool foreground);
     void ResetMouse();
     void FireButton(std::string_view name);
     [[nodiscard]] bool ReplaceButtonPictures(std::string_view name, const std::filesystem::path& folder,

@@ -70,8 +70,7 @@ TEST_F(MacroManagerEndToEnd, RecordedMacroIsSavedAndAssignedToTheKey)
     ClickIn(manager, *newMacro);
     ClickIn(manager, *record);
     FirstLine("xdotool", {"type", "--delay", "40", "abc"});
-    // The pointer leaves the button and comes back, as a user's does.
-    ClickIn(manager, *newMacro, 0, -40);
+    // The pointer stays on the record button: the second click stops the recording.
     ClickIn(manager, *record);
     // The name edit had the focus while recording: Enter names the macro from it, which must not hold the keys.
     FirstLine("xdotool", {"key", "Return"});

@@ -181,6 +181,16 @@ TEST_F(DispatchTest, PressRightAfterAClickIsTakenAsARelease)
     EXPECT_EQ(SurfaceAt(*skin, 20, 20), kDown);
 }
 
+TEST_F(DispatchTest, NewPressOnTheSameSpotAfterAClickClicksAgain)
+{
+    // The pointer does not move between the two clicks, so nothing but the press itself follows the first.
+    Click(20, 20);
+    skin->MousePress(20, 20, true);
+    EXPECT_EQ(SurfaceAt(*skin, 20, 20), kDown);
+    skin->MouseEvent(20, 20, false, true);
+    EXPECT_EQ(notices, (std::vector<std::string>{"Btn", "Btn"}));
+}
+
 TEST_F(DispatchTest, DuplicateNamesAreAllLiveButOnlyTheFirstIsFound)
 {
     SkinDraft draft = StandardSkin();

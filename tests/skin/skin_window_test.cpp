@@ -210,9 +210,12 @@ TEST_F(ImageControlTest, ReportsMouseEventsInItsOwnCoordinatesWithThePrimaryButt
         int x;
         int y;
         bool down;
+        bool newPress;
     };
     std::vector<Seen> seen;
-    control.SetMouseHandler([&seen](int x, int y, bool down, bool) { seen.push_back({x, y, down}); });
+    control.SetMouseHandler([&seen](int x, int y, bool down, bool, bool newPress) {
+        seen.push_back({x, y, down, newPress});
+    });
     auto send = [&control](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QMouseEvent event(type, QPointF(at), control.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(&control, &event);
@@ -221,13 +224,20 @@ TEST_F(ImageControlTest, ReportsMouseEventsInItsOwnCoordinatesWithThePrimaryButt
     send(QEvent::MouseButtonPress, {5, 6}, Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, {7, 8}, Qt::LeftButton, Qt::NoButton);
     send(QEvent::MouseButtonPress, {9, 9}, Qt::RightButton, Qt::RightButton);
-    ASSERT_EQ(seen.size(), 4u);
+    send(QEvent::MouseMove, {9, 9}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, {9, 9}, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen[0].x, 3);
     EXPECT_FALSE(seen[0].down);
     EXPECT_EQ(seen[1].y, 6);
     EXPECT_TRUE(seen[1].down);
     EXPECT_FALSE(seen[2].down);
     EXPECT_FALSE(seen[3].down) << "only the primary button presses";
+    // Only the system's presses are new; a move with the button held is not.
+    const std::vector<bool> newPresses = {false, true, false, false, false, true};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].newPress, newPresses[i]) << i;
+    }
 }
 
 TEST_F(ImageControlTest, ExternalControlKeepsShowingTheLastSurfaceAfterTheSkin)
