@@ -212,4 +212,82 @@ TEST_F(ScrollCoverTest, ThumbDragSnapsBackFarSidewaysAndEndsWithARelease)
     EXPECT_EQ(bar->value(), dragged);
 }
 
+// The thumb's cell of a picture whose rows are red at both ends (4 rows each end are red and blue) and green
+// between: where a pixel of the thumb comes from shows whether the cell was stretched whole or in slices.
+class ThumbDrawingTest : public ScrollCoverTest
+{
+protected:
+    static constexpr core::Colour kRed = 0x0000FF;
+    static constexpr core::Colour kGreen = 0x00FF00;
+    static constexpr core::Colour kBlue = 0xFF0000;
+
+    ThumbDrawingTest()
+    {
+        std::optional<core::Bitmap24> picture =
+            core::Bitmap24::Create(skin::kScrollPictureWidth, skin::kScrollPictureHeight);
+        EXPECT_TRUE(picture.has_value());
+        for (int y = 0; y < skin::kScrollPictureHeight; ++y) {
+            const int row = y % skin::kScrollCell;
+            const core::Colour colour = row < 4 ? kRed : (row < skin::kScrollCell - 4 ? kGreen : kBlue);
+            for (int x = 2 * skin::kScrollCell; x < 3 * skin::kScrollCell; ++x) {
+                picture->SetPixel(x, y, colour);
+            }
+        }
+        EXPECT_TRUE(core::WriteBmp24(folder.Path() / "ScrollBar.bmp", *picture));
+        skin::SetScrollBarPicture(folder.Path() / "ScrollBar.bmp");
+    }
+
+    ~ThumbDrawingTest() override
+    {
+        skin::SetScrollBarPicture(std::filesystem::path(FW_BINARY_DIR) / "skins" / "ScrollBar.bmp");
+    }
+
+    // Fills the list so that its thumb is about that long; the drawn thumb's pixel that many pixels into it.
+    QColor ThumbPixel(int length, int into, ScrollGeometry& geometry)
+    {
+        Fill(30);
+        skin::SkinScrollCover* cover = VerticalCover();
+        if (cover == nullptr) {
+            ADD_FAILURE() << "no cover";
+            return {};
+        }
+        const ScrollGeometry first = cover->Geometry();
+        const ScrollState state = cover->State();
+        list->clear();
+        Fill((first.trackEnd - first.trackStart) * state.page / length);
+        geometry = cover->Geometry();
+        const QImage drawn = cover->grab().toImage();
+        return drawn.pixelColor(cover->width() / 2, geometry.thumbStart + into);
+    }
+
+    fixtures::ScratchFolder folder;
+};
+
+TEST_F(ThumbDrawingTest, ShortThumbIsTheWholeCellStretched)
+{
+    ASSERT_TRUE(skin::AttachSkinScrollBar(*list));
+    ScrollGeometry g;
+    // Stretched whole over 6 to 13 pixels, the cell's middle already shows 3 pixels in; in slices the end would.
+    const QColor pixel = ThumbPixel(9, 3, g);
+    ASSERT_GE(g.thumbLength, 6);
+    ASSERT_LE(g.thumbLength, skin::kThumbSliceLimit - 4);
+    EXPECT_GT(pixel.green(), pixel.red()) << g.thumbLength;
+}
+
+TEST_F(ThumbDrawingTest, LongThumbKeepsItsEndsAndStretchesItsMiddle)
+{
+    ASSERT_TRUE(skin::AttachSkinScrollBar(*list));
+    ScrollGeometry g;
+    const QColor top = ThumbPixel(70, 1, g);
+    ASSERT_GE(g.thumbLength, 60);
+    const QImage drawn = VerticalCover()->grab().toImage();
+    const int x = VerticalCover()->width() / 2;
+    const QColor middle = drawn.pixelColor(x, g.thumbStart + 8);
+    const QColor bottom = drawn.pixelColor(x, g.thumbStart + g.thumbLength - 2);
+    EXPECT_GT(top.red(), top.green());
+    // Stretched whole, 8 pixels into a thumb of 60 or more would still be the cell's red end.
+    EXPECT_GT(middle.green(), middle.red()) << g.thumbLength;
+    EXPECT_GT(bottom.blue(), bottom.green());
+}
+
 } // namespace
