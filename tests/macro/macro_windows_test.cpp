@@ -50,12 +50,16 @@ class MacroWindowTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { skin_fixtures::App(); }
 
-    MacroWindowTest() : store(folder.Path() / "macro.lum"), form(Services()) { AddMacroModes(form); }
+    explicit MacroWindowTest(std::filesystem::path skins = std::filesystem::path(FW_BINARY_DIR) / "skins")
+        : skinsFolder(std::move(skins)), store(folder.Path() / "macro.lum"), form(Services())
+    {
+        AddMacroModes(form);
+    }
 
     SetupServices Services()
     {
         SetupServices services;
-        services.skinsFolder = std::filesystem::path(FW_BINARY_DIR) / "skins";
+        services.skinsFolder = skinsFolder;
         services.texts = English;
         services.store = &store;
         services.messageBox = [this](std::string_view skinFile, const std::string& message) {
@@ -100,17 +104,27 @@ protected:
         return result;
     }
 
-    void Click(std::string_view name)
+    void Click(std::string_view name) { ClickOn(*form.Skin(), name); }
+
+    static void ClickOn(skin::TSkin& skin, std::string_view name)
     {
-        skin::TSkinButton* element = form.Skin()->FindButton(name);
+        skin::TSkinButton* element = skin.FindButton(name);
         ASSERT_NE(element, nullptr) << name;
         const skin::Rect& r = element->Rectangle();
         const int x = (r.left + r.right) / 2;
         const int y = (r.top + r.bottom) / 2;
-        form.Skin()->MouseEvent(x, y, false, true);
-        form.Skin()->MouseEvent(x, y, true, true);
-        form.Skin()->MouseEvent(x, y, false, true);
-        form.Skin()->MouseEvent(0, 0, false, true);
+        skin.MouseEvent(x, y, false, true);
+        skin.MouseEvent(x, y, true, true);
+        skin.MouseEvent(x, y, false, true);
+        skin.MouseEvent(0, 0, false, true);
+    }
+
+    // An element of the insert page's skin that is shown.
+    void ClickInsert(std::string_view name)
+    {
+        skin::TSkin* shown = Manager().Insert().Shown();
+        ASSERT_NE(shown, nullptr);
+        ClickOn(*shown, name);
     }
 
     // The key filter works only while the program is the active application.
@@ -142,7 +156,36 @@ protected:
         return core::ReadWholeFile(store.File()).value_or(std::vector<std::uint8_t>{});
     }
 
+    // A press of a mouse button where the user clicks in the window: on a widget at a point of its own.
+    void PressOn(QWidget& widget, QPoint at, Qt::MouseButton button)
+    {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), QPointF(widget.mapToGlobal(at)), button,
+                              type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(&widget, &event);
+        }
+    }
+
+    // A press on the middle of an element of the window's skin.
+    void PressOnElement(std::string_view name, Qt::MouseButton button)
+    {
+        const QRect rect = form.ElementRect(name);
+        ASSERT_FALSE(rect.isEmpty()) << name;
+        PressOn(*form.Skin()->Image(), rect.center(), button);
+    }
+
+    // A click on a line of the event list, as the user selects it.
+    void SelectLine(int line) { Manager().EventList().setCurrentRow(line, QItemSelectionModel::ClearAndSelect); }
+
+    void TypeName(const QString& text)
+    {
+        Manager().NameEdit().setText(text);
+        Q_EMIT Manager().NameEdit().textEdited(text);
+    }
+
     skin_fixtures::FakeDesktop desktop;
+    std::filesystem::path skinsFolder;
     fwtest::TempFolder folder;
     MacroStore store;
     TFormSetup form;
@@ -309,6 +352,8 @@ TEST_F(MacroWindowTest, ContextMenuAndButtonsFollowTheSelection)
         events.SelectOnly(3);
         // With 125 events neither insertion nor recording is offered.
         EXPECT_EQ(Manager().ContextMenuRows(), (std::vector<int>{146, 147}));
+        SelectLine(3);
+        EXPECT_FALSE(Enabled(el::kItemInsert));
 
         Manager().SelectMacro(1);
         events.SelectOnly(0);
@@ -336,6 +381,266 @@ TEST_F(MacroWindowTest, ExportThenImportGivesTheMacroUnderAFreeName)
         EXPECT_EQ(store.Macro(1)->Action().Events(), (std::vector<MacroEvent>{0x0004, 0x4004}));
     });
     EXPECT_TRUE(std::filesystem::exists(*chosenFile));
+}
+
+TEST_F(MacroWindowTest, InsertPageRecordsAfterTheSelectedEventWithItsOwnDelayChoice)
+{
+    Library({Macro("Alpha", {0x0004, 0xC014, 0x4004})});
+    ButtonRecord record = Macro("Alpha", {});
+    record.SetRecordFlags(ButtonRecord::kRecordDelays);
+    record.SetByte(ButtonRecord::kRepeatModeTimesOffset, 0);
+    record.SetByte(ButtonRecord::kRepeatModeUntilPressOffset, 1);
+    const int result = Run(SetupMode::MacroManager, record, [this] {
+        EventListModel& events = Manager().Events();
+        // Without a single selected event the page does not open.
+        events.SetSelection({0, 2}, 0);
+        Click(el::kItemInsert);
+        EXPECT_FALSE(Manager().Insert().IsOpen());
+
+        SelectLine(0);
+        Click(el::kItemInsert);
+        ASSERT_TRUE(Manager().Insert().IsOpen());
+        EXPECT_EQ(form.Skin()->FindButton(el::kInsertOptionCaption)->Caption(), English(kRowInsert));
+        EXPECT_FALSE(Enabled(el::kNew));
+        EXPECT_FALSE(Enabled(el::kStartRecord));
+        EXPECT_FALSE(Manager().EventList().isEnabled());
+        skin::TSkin& page = *Manager().Insert().Shown();
+        EXPECT_EQ(page.FindButton(el::kInsertModeSelect)->Caption(), English(143));
+        EXPECT_FALSE(page.IsLive(el::kOk)) << "nothing was put in yet";
+
+        ClickInsert(el::kDelayOff);
+        ClickInsert(el::kStartRecord);
+        ASSERT_TRUE(Manager().IsRecording());
+        EXPECT_TRUE(page.IsLive(el::kOk));
+        EXPECT_FALSE(page.IsLive(el::kInsertModeSelect));
+        ASSERT_TRUE(Activate());
+        Type(KEY_B);
+        ClickInsert(el::kStartRecord);
+        EXPECT_FALSE(Manager().IsRecording());
+        EXPECT_TRUE(page.IsLive(el::kOk)) << "the list changed";
+        ClickInsert(el::kOk);
+        EXPECT_FALSE(Manager().Insert().IsOpen());
+        EXPECT_EQ(form.Skin()->FindButton(el::kInsertOptionCaption)->Caption(), English(kRowPlaybackOption));
+        EXPECT_TRUE(Enabled(el::kNew));
+        const std::vector<MacroEvent> inserted = {0x0004, 0x0005, 0x4005, 0xC014, 0x4004};
+        EXPECT_EQ(events.Words(), inserted);
+        EXPECT_EQ(store.Macro(0)->Action().Events(), inserted);
+        form.Finish(TFormSetup::kResultOk);
+    });
+    EXPECT_EQ(result, TFormSetup::kResultOk);
+    // The page's delay choice steered only its recording: the key keeps its own options.
+    EXPECT_EQ(record.RecordFlags(), ButtonRecord::kRecordDelays);
+    EXPECT_EQ(record.Byte(ButtonRecord::kRepeatModeUntilPressOffset), 1);
+}
+
+TEST_F(MacroWindowTest, InsertPageCancelTakesBackWhatWasRecorded)
+{
+    Library({Macro("Alpha", {0x0004, 0x4004, 0x0006, 0x4006})});
+    ButtonRecord record = Macro("Alpha", {});
+    Run(SetupMode::MacroManager, record, [this] {
+        SelectLine(1);
+        Click(el::kItemInsert);
+        ASSERT_TRUE(Manager().Insert().IsOpen());
+        popupChoice = 0;
+        ClickInsert(el::kInsertModeSelect);
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_EQ(popups[0], (std::vector<std::string>{English(142), English(143), English(196), English(197)}));
+        EXPECT_EQ(Manager().Insert().CurrentMode(), InsertPage::Mode::RecordBefore);
+        ClickInsert(el::kDelayOff);
+        ClickInsert(el::kStartRecord);
+        ASSERT_TRUE(Activate());
+        Type(KEY_B);
+        // Cancel stops the recording too.
+        ClickInsert(el::kCancel);
+        EXPECT_FALSE(Manager().IsRecording());
+        EXPECT_FALSE(Manager().Insert().IsOpen());
+        const std::vector<MacroEvent> before = {0x0004, 0x4004, 0x0006, 0x4006};
+        EXPECT_EQ(Manager().Events().Words(), before);
+        EXPECT_EQ(Manager().Events().Selection(), (std::vector<int>{1}));
+        EXPECT_EQ(store.Macro(0)->Action().Events(), before);
+        EXPECT_EQ(Manager().EventList().count(), 4);
+    });
+}
+
+TEST_F(MacroWindowTest, InsertPagePutsInADelayOfTheTypedLength)
+{
+    Library({Macro("Alpha", {0x0004, 0x4004})});
+    ButtonRecord record = Macro("Alpha", {});
+    Run(SetupMode::MacroManager, record, [this] {
+        // Typed text is kept within 1..1000 as it is typed; a text that is no number gives 20 ms.
+        struct Case
+        {
+            int mode;
+            const char* text;
+            bool typed;
+            std::vector<MacroEvent> words;
+        };
+        const Case cases[] = {
+            {3, "35", true, {0x0004, 0x4004, 0xC023}},
+            {2, "", false, {0x0004, 0xC014, 0x4004, 0xC023}},
+            {2, "5000", true, {0x0004, 0xC3E8, 0xC014, 0x4004, 0xC023}},
+        };
+        for (const Case& c : cases) {
+            SelectLine(1);
+            Click(el::kItemInsert);
+            ASSERT_TRUE(Manager().Insert().IsOpen());
+            EXPECT_EQ(Manager().Insert().DelayEdit().text(), "20");
+            popupChoice = c.mode;
+            ClickInsert(el::kInsertModeSelect);
+            ASSERT_FALSE(Manager().Insert().RecordsKeys());
+            QLineEdit& delay = Manager().Insert().DelayEdit();
+            delay.setText(c.text);
+            if (c.typed) {
+                Q_EMIT delay.textEdited(c.text);
+            }
+            ClickInsert(el::kOk);
+            EXPECT_FALSE(Manager().Insert().IsOpen());
+            EXPECT_EQ(Manager().Events().Words(), c.words) << c.text;
+            EXPECT_EQ(store.Macro(0)->Action().Events(), c.words) << c.text;
+        }
+    });
+}
+
+TEST_F(MacroWindowTest, ClicksOutsideThePermanentNameEditTakeTheNameButNotOnTheList)
+{
+    Library({Macro("Alpha", {0x0004, 0x4004}), Macro("Beta", {0x0005, 0x4005})});
+    ButtonRecord record = Macro("Alpha", {});
+    Run(SetupMode::MacroManager, record, [this] {
+        ASSERT_TRUE(Activate());
+        QLineEdit& name = Manager().NameEdit();
+        name.setFocus();
+        ASSERT_TRUE(name.hasFocus());
+        TypeName("Gamma");
+        PressOn(*Manager().MacroList().viewport(), QPoint(5, 5), Qt::LeftButton);
+        EXPECT_EQ(store.Macro(0)->Name(), "Alpha") << "a click on the list is the list's";
+        name.setFocus();
+        PressOnElement(el::kTitle, Qt::RightButton);
+        EXPECT_EQ(name.text(), "Alpha") << "a right click drops the typed name";
+        TypeName("Gamma");
+        PressOnElement(el::kTitle, Qt::LeftButton);
+        EXPECT_EQ(store.Macro(0)->Name(), "Gamma");
+        EXPECT_EQ(Manager().Editor().EditRecord().Name(), "Gamma");
+    });
+}
+
+TEST_F(MacroWindowTest, ClicksOutsideTheDelayEditorStoreOrDropTheDelay)
+{
+    Library({Macro("Alpha", {0x0004, 0xC014, 0x4004})});
+    ButtonRecord record = Macro("Alpha", {});
+    Run(SetupMode::MacroManager, record, [this] {
+        ASSERT_TRUE(Activate());
+        const std::pair<Qt::MouseButton, MacroEvent> cases[] = {{Qt::RightButton, 0xC014}, {Qt::LeftButton, 0xC02D}};
+        for (const auto& [button, word] : cases) {
+            Manager().EditDelay(1);
+            QLineEdit* editor = Manager().EventList().viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(editor->isVisible());
+            editor->setText("45 ms");
+            PressOnElement(el::kTitle, button);
+            EXPECT_FALSE(editor->isVisible());
+            EXPECT_EQ(Manager().Events().Words()[1], word);
+            EXPECT_EQ(store.Macro(0)->Action().Events()[1], word);
+        }
+    });
+}
+
+// The generated macro manager's skin without a place for the name edit: names are edited over the list.
+std::filesystem::path InPlaceRenameSkins()
+{
+    static fwtest::TempFolder skins("in-place-rename-skins");
+    const std::filesystem::path generated = std::filesystem::path(FW_BINARY_DIR) / "skins";
+    for (const auto& entry : std::filesystem::directory_iterator(generated)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("skin_macro", 0) == 0) {
+            std::filesystem::copy_file(entry.path(), skins.Path() / file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    const std::filesystem::path description = skins.Path() / std::string(kMacroManagerSkin);
+    std::vector<std::uint8_t> data = core::ReadWholeFile(description).value_or(std::vector<std::uint8_t>{});
+    std::string text(data.begin(), data.end());
+    const std::string place = std::string(el::kNameEdit) + ",";
+    const auto at = text.find(place);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) {
+        text.replace(at, place.size(), "Unused place,");
+    }
+    EXPECT_FALSE(skins.WriteText(std::string(kMacroManagerSkin), text).empty());
+    return skins.Path();
+}
+
+class InPlaceRenameTest : public MacroWindowTest
+{
+protected:
+    InPlaceRenameTest() : MacroWindowTest(InPlaceRenameSkins()) {}
+
+    void DoubleClickMacro(int row)
+    {
+        QListWidgetItem* item = Manager().MacroList().item(row);
+        ASSERT_NE(item, nullptr);
+        Q_EMIT Manager().MacroList().itemDoubleClicked(item);
+    }
+};
+
+TEST_F(InPlaceRenameTest, DoubleClickEditsTheNameOverItsLineAndAClickOutsideEndsIt)
+{
+    Library({Macro("Alpha", {0x0004, 0x4004}), Macro("Beta", {0x0005, 0x4005})});
+    ButtonRecord record = Macro("Alpha", {});
+    Run(SetupMode::MacroManager, record, [this] {
+        ASSERT_TRUE(Activate());
+        QLineEdit& name = Manager().NameEdit();
+        EXPECT_FALSE(name.isVisible());
+        DoubleClickMacro(1);
+        ASSERT_TRUE(name.isVisible());
+        EXPECT_EQ(Manager().Editor().Selected(), 1);
+        SkinnedList& list = Manager().MacroList();
+        const QRect line = list.visualItemRect(list.item(1));
+        EXPECT_EQ(name.geometry().topLeft(), list.viewport()->mapTo(&form, line.topLeft()));
+        EXPECT_TRUE(name.styleSheet().contains("white"));
+        TypeName("Alpha");
+        EXPECT_TRUE(name.styleSheet().contains("255,0,255"));
+        // A right click anywhere is Escape.
+        PressOnElement(el::kTitle, Qt::RightButton);
+        EXPECT_FALSE(name.isVisible());
+        EXPECT_EQ(store.Macro(1)->Name(), "Beta");
+
+        DoubleClickMacro(1);
+        TypeName("Gamma");
+        // A left click, on the list too, is Enter.
+        PressOn(*list.viewport(), QPoint(5, 5), Qt::LeftButton);
+        EXPECT_FALSE(name.isVisible());
+        EXPECT_EQ(store.Macro(1)->Name(), "Gamma");
+    });
+}
+
+TEST_F(InPlaceRenameTest, NewMacroIsNamedOverItsLineAndMacroSelectTakesItBack)
+{
+    Library({Macro("Alpha", {0x0004, 0x4004})});
+    ButtonRecord record = Macro("Alpha", {});
+    Run(SetupMode::MacroManager, record, [this] {
+        ASSERT_TRUE(Activate());
+        Click(el::kNew);
+        ASSERT_EQ(store.Count(), 2);
+        QLineEdit& name = Manager().NameEdit();
+        ASSERT_TRUE(name.isVisible());
+        EXPECT_EQ(name.text(), "");
+        // A click on New is left to New, which takes the unnamed macro again; one on the macro drop-down is
+        // Escape.
+        PressOnElement(el::kNew, Qt::LeftButton);
+        EXPECT_TRUE(name.isVisible());
+        EXPECT_EQ(store.Count(), 2);
+        PressOnElement(el::kMacroSelectDropDown, Qt::LeftButton);
+        EXPECT_FALSE(name.isVisible());
+        EXPECT_EQ(store.Count(), 1);
+        EXPECT_EQ(Manager().Editor().Selected(), 0);
+
+        // Enter on an empty name gives the new macro a name of its own.
+        Click(el::kNew);
+        ASSERT_TRUE(name.isVisible());
+        PressOnElement(el::kTitle, Qt::LeftButton);
+        ASSERT_EQ(store.Count(), 2);
+        EXPECT_EQ(store.Macro(1)->Name(), "New-00001");
+    });
 }
 
 TEST(EventListModel, DelayTexts)

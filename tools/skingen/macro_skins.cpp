@@ -9,6 +9,8 @@ namespace {
 
 namespace el = macro::element;
 
+const QSize kInsertPageSize(264, 212);
+
 SkinDef MacroManagerSkin()
 {
     SkinDef skin{std::string(macro::kMacroManagerSkin), QSize(880, 540), {}};
@@ -40,6 +42,7 @@ SkinDef MacroManagerSkin()
     add(el::kItemDelete, QRect(484, 388, 96, 28), ElementLook::Button);
     add(el::kInsertDelay, QRect(280, 422, 147, 28), ElementLook::Button);
     add(el::kItemDeleteAll, QRect(433, 422, 147, 28), ElementLook::Button);
+    add(el::kItemInsert, QRect(280, 456, 300, 28), ElementLook::Check);
     // Recording and playback.
     add("Caption Record Mode", QRect(600, 52, 240, 22), ElementLook::Caption);
     add(el::kStartRecord, QRect(600, 78, 240, 32), ElementLook::Button);
@@ -54,9 +57,43 @@ SkinDef MacroManagerSkin()
     add(el::kRepeatEdit, QRect(756, 266, 48, 24), ElementLook::Field);
     add(el::kLoopUntilPress, QRect(600, 292, 264, 24), ElementLook::Check);
     add(el::kLoopUntilRelease, QRect(600, 318, 264, 24), ElementLook::Check);
+    // The insert page lies over the playback options while it is open.
+    add(el::kInsertPage, QRect(600, 266, kInsertPageSize.width(), kInsertPageSize.height()), ElementLook::Place);
     add(el::kOk, QRect(640, 494, 108, 30), ElementLook::Button);
     add(el::kCancel, QRect(756, 494, 108, 30), ElementLook::Button);
     return skin;
+}
+
+// The two insert pages share the mode drop-down and the Ok and Cancel buttons.
+SkinDef InsertPageSkin(std::string_view file, std::vector<ElementDef> own)
+{
+    SkinDef skin{std::string(file), kInsertPageSize, {}, PanelLook::Page};
+    skin.elements = {Element(el::kInsertModeSelect, QRect(0, 0, 264, 26), ElementLook::DropDown)};
+    for (ElementDef& element : own) {
+        skin.elements.push_back(std::move(element));
+    }
+    skin.elements.push_back(Element(el::kOk, QRect(0, 180, 128, 30), ElementLook::Button));
+    skin.elements.push_back(Element(el::kCancel, QRect(136, 180, 128, 30), ElementLook::Button));
+    return skin;
+}
+
+SkinDef InsertRecordSkin()
+{
+    return InsertPageSkin(macro::kInsertRecordSkin,
+                          {Element(el::kStartRecord, QRect(0, 36, 264, 32), ElementLook::Button),
+                           CheckBox(el::kDelayOn, QRect(0, 78, 264, 24)),
+                           CheckBox(el::kDelayOff, QRect(0, 104, 264, 24)),
+                           CheckBox(el::kDelayFixed, QRect(0, 130, 150, 24)),
+                           Element(el::kFixedDelayEdit, QRect(156, 130, 48, 24), ElementLook::Field),
+                           Element(el::kEditDelayUnit, QRect(208, 130, 30, 24), ElementLook::Caption)});
+}
+
+SkinDef InsertDelaySkin()
+{
+    return InsertPageSkin(macro::kInsertDelaySkin,
+                          {Element("Caption Insert Delay", QRect(0, 40, 150, 24), ElementLook::Caption),
+                           Element(el::kInsertDelayEdit, QRect(156, 40, 48, 24), ElementLook::Field),
+                           Element(el::kEditDelayUnit, QRect(208, 40, 30, 24), ElementLook::Caption)});
 }
 
 SkinDef SelectMacroSkin()
@@ -83,20 +120,29 @@ SkinDef SelectMacroSkin()
 
 std::vector<SkinDef> MacroSkins()
 {
-    return {MacroManagerSkin(), SelectMacroSkin()};
+    return {MacroManagerSkin(), InsertRecordSkin(), InsertDelaySkin(), SelectMacroSkin()};
 }
 
 std::vector<std::string> CutMacroCaptions(const std::vector<SkinDef>& skins)
 {
+    struct Captioned
+    {
+        std::string_view file;
+        std::span<const pages::CaptionElement> captions;
+    };
+    const std::array<Captioned, 4> captioned = {{
+        {macro::kMacroManagerSkin, macro::CaptionsOf(macro::SetupMode::MacroManager)},
+        {macro::kInsertRecordSkin, macro::kInsertRecordCaptions},
+        {macro::kInsertDelaySkin, macro::kInsertDelayCaptions},
+        {macro::kSelectMacroSkin, macro::CaptionsOf(macro::SetupMode::MacroSelect)},
+    }};
     std::vector<std::string> cut;
     for (const SkinDef& skin : skins) {
-        for (macro::SetupMode mode : {macro::SetupMode::MacroManager, macro::SetupMode::MacroSelect}) {
-            const std::string_view file =
-                mode == macro::SetupMode::MacroManager ? macro::kMacroManagerSkin : macro::kSelectMacroSkin;
-            if (skin.file != file) {
+        for (const Captioned& each : captioned) {
+            if (skin.file != each.file) {
                 continue;
             }
-            for (std::string& line : CutCaptionsIn(skin, macro::CaptionsOf(mode))) {
+            for (std::string& line : CutCaptionsIn(skin, each.captions)) {
                 cut.push_back(std::move(line));
             }
         }

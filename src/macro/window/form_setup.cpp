@@ -48,7 +48,7 @@ QImage TFormSetup::Background(const QRect& rect) const
     return image_->Picture().copy(rect);
 }
 
-void TFormSetup::Caption(std::span<const CaptionElement> captions)
+void TFormSetup::Caption(skin::TSkin& skin, std::span<const CaptionElement> captions) const
 {
     for (const CaptionElement& caption : captions) {
         const bool lit = caption.colour == pages::kGrey;
@@ -56,9 +56,9 @@ void TFormSetup::Caption(std::span<const CaptionElement> captions)
                                         lit ? pages::kWhite : caption.colour, pages::kDisabledGrey);
         std::string text = caption.row >= 0 ? Text(caption.row) : std::string(caption.fixedText);
         const int size = caption.name == element::kTitle ? kTitleSize : caption.size;
-        skin_->SetCaptionStyle(caption.name, text, caption.alignment, size,
-                               caption.name == element::kTitle ? skin::font_style::kBold : 0, colours, false,
-                               caption.multiLine, false);
+        skin.SetCaptionStyle(caption.name, text, caption.alignment, size,
+                             caption.name == element::kTitle ? skin::font_style::kBold : 0, colours, false,
+                             caption.multiLine, false);
     }
 }
 
@@ -82,7 +82,7 @@ int TFormSetup::Open(SetupMode mode, ButtonRecord& record)
         skin_->PlaceWindow(
             {bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()}, true,
             kWhite);
-        Caption(CaptionsOf(mode));
+        Caption(*skin_, CaptionsOf(mode));
         for (const CaptionElement& caption : CaptionsOf(mode)) {
             if (caption.name == element::kTitle) {
                 setWindowTitle(QString::fromStdString(Text(caption.row)));

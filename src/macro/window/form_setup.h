@@ -89,10 +89,11 @@ public:
     QImage Background(const QRect& rect) const;
     // Closes with the result: kResultOk runs the page's Confirm first.
     void Finish(int result);
+    // Gives a skin of the window its captions in the language of the texts.
+    void Caption(skin::TSkin& skin, std::span<const CaptionElement> captions) const;
 
 private:
     void Clicked(skin::TSkinButton* element);
-    void Caption(std::span<const CaptionElement> captions);
 
     SetupServices services_;
     skin::ImageControl* image_;

@@ -5,8 +5,8 @@
 #include "skin/message_box.h"
 #include "skin/skin_scroll_bar.h"
 
+#include <QApplication>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
 
@@ -28,9 +28,7 @@ constexpr std::string_view kQuestionSkin = "skin_message.ini";
 constexpr std::string_view kHintSkin = "skin_message_hint.ini";
 const QColor kNameClash(255, 0, 255);
 
-constexpr std::array<std::string_view, 3> kDelayModes = {el::kDelayOn, el::kDelayOff, el::kDelayFixed};
 constexpr std::array<std::string_view, 3> kPlaybackModes = {el::kLoopTimes, el::kLoopUntilPress, el::kLoopUntilRelease};
-const char* const kEditLook = "QLineEdit { background: rgb(30,30,30); color: white; border: none; }";
 
 // Escape and leaving an edit, as the in-place editors answer them.
 class EditKeys : public QObject
@@ -58,27 +56,36 @@ private:
     std::function<void()> focusOut_;
 };
 
-QLineEdit* NumberEdit(QWidget* parent)
+// Every press of a mouse button in the program, once, at the widget it lands on.
+class ClickWatch : public QObject
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-    edit->setContextMenuPolicy(Qt::PreventContextMenu);
-    edit->setStyleSheet(kEditLook);
-    return edit;
-}
+public:
+    ClickWatch(QObject* parent, std::function<void(QWidget&, const QMouseEvent&)> pressed)
+        : QObject(parent), pressed_(std::move(pressed))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) {
+            return false;
+        }
+        auto& widget = *static_cast<QWidget*>(watched);
+        const auto& press = *static_cast<QMouseEvent*>(event);
+        // A press that no child took travels on to the parents: it is seen where it landed only.
+        if (widget.childAt(press.position().toPoint()) == nullptr) {
+            pressed_(widget, press);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget&, const QMouseEvent&)> pressed_;
+};
 
 } // namespace
-
-int BoundedNumber(const QString& text, int minimum, int maximum)
-{
-    bool ok = false;
-    const long long value = text.trimmed().toLongLong(&ok);
-    if (!ok || value < minimum) {
-        return minimum;
-    }
-    return value > maximum ? maximum : static_cast<int>(value);
-}
 
 MacroManagerPage::MacroManagerPage(TFormSetup& form)
     : form_(form), editor_(*form.Services().store), names_(new SkinnedList(SkinnedList::Kind::Names, &form)),
@@ -98,26 +105,32 @@ MacroManagerPage::MacroManagerPage(TFormSetup& form)
                                        StopRecording();
                                    }
                                }},
-                              &form))
+                              &form)),
+      insert_(form, [this](skin::TSkinButton& element) { InsertPageClick(element); })
 {
     nameEdit_->setMaxLength(kMaxNameChars);
     nameEdit_->setContextMenuPolicy(Qt::PreventContextMenu);
-    nameEdit_->setStyleSheet(kEditLook);
+    nameEdit_->setStyleSheet(kSetupEditLook);
     delayEdit_->hide();
     // Escape gives the delay its old value back; Enter or leaving the editor stores the typed one.
     delayEdit_->installEventFilter(new EditKeys(
         delayEdit_, [this] { FinishDelayEdit(false); }, [this] { FinishDelayEdit(true); }));
     nameEdit_->installEventFilter(new EditKeys(nameEdit_, [this] { CancelTypedName(); }, {}));
     events_->setContextMenuPolicy(Qt::CustomContextMenu);
+    new ClickWatch(nameEdit_, [this](QWidget& target, const QMouseEvent& event) { ClickInWindow(target, event); });
 
     QObject::connect(names_, &QListWidget::currentRowChanged, names_, [this](int row) {
         if (row >= 0 && row != editor_.Selected()) {
             SelectMacro(row);
         }
     });
-    QObject::connect(names_, &QListWidget::itemDoubleClicked, names_, [this] {
-        nameEdit_->setFocus();
-        nameEdit_->selectAll();
+    QObject::connect(names_, &QListWidget::itemDoubleClicked, names_, [this](QListWidgetItem* item) {
+        if (IsRecording()) {
+            return;
+        }
+        previousSelection_ = editor_.Selected();
+        SelectMacro(names_->row(item));
+        StartRename();
     });
     QObject::connect(events_, &QListWidget::itemSelectionChanged, events_, [this] { EventSelectionChanged(); });
     QObject::connect(events_, &QListWidget::itemDoubleClicked, events_,
@@ -132,9 +145,7 @@ MacroManagerPage::MacroManagerPage(TFormSetup& form)
         fixedDelayEdit_->setText(QString::number(value));
         editor_.EditRecord().SetFixedDelay(value);
     });
-    QObject::connect(repeatEdit_, &QLineEdit::textEdited, repeatEdit_, [this](const QString& text) {
-        repeatEdit_->setText(QString::number(BoundedNumber(text, 1, kMaxRepeat)));
-    });
+    BoundNumberEdit(*repeatEdit_, 1, kMaxRepeat);
 }
 
 MacroManagerPage::~MacroManagerPage()
@@ -165,8 +176,12 @@ bool MacroManagerPage::Open()
     Place(*names_, el::kMacroList);
     Place(*events_, el::kEventList);
     Place(*nameEdit_, el::kNameEdit);
+    permanentName_ = nameEdit_->isVisibleTo(&form_);
     Place(*repeatEdit_, el::kRepeatEdit);
     Place(*fixedDelayEdit_, el::kFixedDelayEdit);
+    // The insert page's place is no element of its own.
+    skin.SetVisible(el::kInsertPage, false);
+    (void)insert_.Load();
     skin::AttachSkinScrollBar(*names_);
     skin::AttachSkinScrollBar(*events_);
     names_->SetBackground(form_.Background(names_->geometry()));
@@ -226,10 +241,7 @@ void MacroManagerPage::ShowOptions()
 {
     const ButtonRecord& record = editor_.EditRecord();
     skin::TSkin& skin = *form_.Skin();
-    const std::uint8_t flags = record.RecordFlags();
-    const bool delays = (flags & ButtonRecord::kRecordDelays) != 0;
-    const bool fixed = (flags & ButtonRecord::kUseFixedDelay) != 0;
-    skin.SetChecked(!delays ? el::kDelayOff : (fixed ? el::kDelayFixed : el::kDelayOn), true);
+    skin.SetChecked(DelayChoiceOf(record.RecordFlags()), true);
     std::string_view playback = el::kLoopTimes;
     if (record.Byte(ButtonRecord::kRepeatModeUntilPressOffset) != 0) {
         playback = el::kLoopUntilPress;
@@ -245,10 +257,13 @@ void MacroManagerPage::RefreshControls()
 {
     skin::TSkin& skin = *form_.Skin();
     const MacroStore& store = editor_.Store();
-    const bool idle = !IsRecording();
+    const bool recording = IsRecording();
+    // While recording or while the insert page is open, only the recording and that page can be used.
+    const bool idle = !recording && !insert_.IsOpen();
     const bool selected = store.Macro(editor_.Selected()) != nullptr;
     const bool roomForMore = !store.IsFull() || store.FindMacroByName("") >= 0;
     const bool lineSelected = !model_.Selection().empty();
+    const bool roomForEvents = model_.EventCount() < device::KeyAction::kMaxEvents;
     skin.SetEnabled({el::kNew, el::kImport}, idle && roomForMore);
     skin.SetEnabled(el::kDelete, idle && selected);
     skin.SetEnabled(el::kCopy, idle && selected && !store.IsFull());
@@ -260,7 +275,15 @@ void MacroManagerPage::RefreshControls()
     skin.SetEnabled(el::kItemUp, idle && selected && model_.CanMove(-1));
     skin.SetEnabled(el::kItemDown, idle && selected && model_.CanMove(1));
     skin.SetEnabled(el::kItemDeleteAll, idle && selected && model_.EventCount() > 0);
-    skin.SetCaption(el::kStartRecord, form_.Text(idle ? kRowStart : kRowStop));
+    skin.SetEnabled(el::kItemInsert,
+                    insert_.IsLoaded() && !recording &&
+                        (insert_.IsOpen() || (selected && model_.IsSingleSelection() && roomForEvents)));
+    skin.SetChecked(el::kItemInsert, insert_.IsOpen());
+    skin.SetEnabled(el::kStartRecord, !insert_.IsOpen());
+    skin.SetCaption(el::kStartRecord, form_.Text(recording && !insert_.IsOpen() ? kRowStop : kRowStart));
+    skin.SetCaption(el::kInsertOptionCaption, form_.Text(insert_.IsOpen() ? kRowInsert : kRowPlaybackOption));
+    const bool changed = snapshot_.has_value() && snapshot_->lineCount != model_.EventCount();
+    insert_.Refresh(recording, recording || changed || !insert_.RecordsKeys());
     skin.SetCaption(el::kMacroSelectDropDown, selected ? editor_.EditRecord().Name() : std::string());
     names_->setEnabled(idle);
     events_->setEnabled(idle);
@@ -279,7 +302,7 @@ void MacroManagerPage::SelectMacro(int index)
         names_->setCurrentRow(editor_.Selected(), QItemSelectionModel::ClearAndSelect);
     }
     nameEdit_->setText(QString::fromStdString(editor_.EditRecord().Name()));
-    nameEdit_->setStyleSheet(kEditLook);
+    NameTyped(nameEdit_->text());
     ShowEvents(false);
     ShowOptions();
 }
@@ -324,8 +347,7 @@ void MacroManagerPage::NewMacro()
     previousSelection_ = editor_.Selected();
     ShowMacros();
     SelectMacro(slot);
-    nameEdit_->setFocus();
-    nameEdit_->selectAll();
+    StartRename();
 }
 
 void MacroManagerPage::NameTyped(const QString& text)
@@ -333,10 +355,13 @@ void MacroManagerPage::NameTyped(const QString& text)
     const int other = editor_.Store().FindMacroByName(text.toStdString());
     const bool clash = !text.isEmpty() && other >= 0 && other != editor_.Selected();
     QPalette colours = nameEdit_->palette();
-    colours.setColor(QPalette::Text, clash ? kNameClash : QColor(Qt::white));
+    colours.setColor(QPalette::Text, clash ? kNameClash : QColor(permanentName_ ? Qt::white : Qt::black));
     nameEdit_->setPalette(colours);
-    nameEdit_->setStyleSheet(clash ? "QLineEdit { background: rgb(30,30,30); color: rgb(255,0,255); border: none; }"
-                                   : kEditLook);
+    // Over the list the editor is white like an edit of its own; in its place it has the window's dark look.
+    const QString background = permanentName_ ? "rgb(30,30,30)" : "white";
+    const QString foreground = clash ? "rgb(255,0,255)" : (permanentName_ ? "white" : "black");
+    nameEdit_->setStyleSheet(
+        QString("QLineEdit { background: %1; color: %2; border: none; }").arg(background, foreground));
 }
 
 void MacroManagerPage::ApplyTypedName()
@@ -344,6 +369,7 @@ void MacroManagerPage::ApplyTypedName()
     MacroStore& store = editor_.Store();
     const int selected = editor_.Selected();
     const std::string typed = nameEdit_->text().toStdString();
+    EndRename();
     if (store.Macro(selected) == nullptr) {
         return;
     }
@@ -368,6 +394,11 @@ void MacroManagerPage::ApplyTypedName()
 
 void MacroManagerPage::StartRecording(int insertionPosition)
 {
+    StartRecording(insertionPosition, RecordOptions::Of(editor_.EditRecord()));
+}
+
+void MacroManagerPage::StartRecording(int insertionPosition, const RecordOptions& options)
+{
     if (IsRecording()) {
         return;
     }
@@ -383,7 +414,7 @@ void MacroManagerPage::StartRecording(int insertionPosition)
     }
     editor_.NameUnnamedMacros(false);
     nameEdit_->setText(QString::fromStdString(editor_.EditRecord().Name()));
-    capture_->StartRecording(insertionPosition, RecordOptions::Of(editor_.EditRecord()));
+    capture_->StartRecording(insertionPosition, options);
     ShowMacros();
     ShowEvents(false);
 }
@@ -540,13 +571,7 @@ void MacroManagerPage::ChooseFromDropDown()
 void MacroManagerPage::SetDelayMode(std::string_view name)
 {
     ButtonRecord& record = editor_.EditRecord();
-    std::uint8_t flags = record.RecordFlags() & ~(ButtonRecord::kRecordDelays | ButtonRecord::kUseFixedDelay);
-    if (name == el::kDelayOn) {
-        flags |= ButtonRecord::kRecordDelays;
-    } else if (name == el::kDelayFixed) {
-        flags |= ButtonRecord::kRecordDelays | ButtonRecord::kUseFixedDelay;
-    }
-    record.SetRecordFlags(flags);
+    record.SetRecordFlags(DelayFlagsOf(name, record.RecordFlags()));
 }
 
 void MacroManagerPage::SetPlayback(std::string_view name)
@@ -578,11 +603,11 @@ void MacroManagerPage::Click(skin::TSkinButton& element)
             }
         });
     } else if (name == el::kCopy) {
+        previousSelection_ = selected;
         if (editor_.CopyEditedMacro() >= 0) {
             ShowMacros();
             SelectMacro(editor_.Selected());
-            nameEdit_->setFocus();
-            nameEdit_->selectAll();
+            StartRename();
         }
     } else if (name == el::kExport) {
         const auto& choose = form_.Services().chooseMacroFile;
@@ -618,6 +643,8 @@ void MacroManagerPage::Click(skin::TSkinButton& element)
             (void)Commit();
             ShowEvents(false);
         });
+    } else if (name == el::kItemInsert) {
+        insert_.IsOpen() ? CloseInsertPage(false) : OpenInsertPage();
     } else if (name == el::kItemUp || name == el::kItemDown) {
         if (model_.MoveSelected(name == el::kItemUp ? -1 : 1)) {
             (void)Commit();
@@ -647,6 +674,7 @@ void MacroManagerPage::LibraryReloaded()
 
 void MacroManagerPage::CancelTypedName()
 {
+    EndRename();
     MacroStore& store = editor_.Store();
     const int selected = editor_.Selected();
     const ButtonRecord* macro = store.Macro(selected);
@@ -658,6 +686,155 @@ void MacroManagerPage::CancelTypedName()
     }
     nameEdit_->setText(QString::fromStdString(editor_.EditRecord().Name()));
     NameTyped(nameEdit_->text());
+}
+
+void MacroManagerPage::StartRename()
+{
+    if (permanentName_) {
+        nameEdit_->setFocus();
+        nameEdit_->selectAll();
+        return;
+    }
+    const int row = editor_.Selected();
+    QListWidgetItem* item = row >= 0 && row < names_->count() ? names_->item(row) : nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    names_->scrollToItem(item);
+    const QRect line = names_->visualItemRect(item);
+    nameEdit_->setGeometry(QRect(names_->viewport()->mapTo(&form_, line.topLeft()), line.size()));
+    nameEdit_->setFont(names_->font());
+    renaming_ = true;
+    NameTyped(nameEdit_->text());
+    nameEdit_->show();
+    nameEdit_->raise();
+    nameEdit_->setFocus();
+    nameEdit_->selectAll();
+}
+
+void MacroManagerPage::EndRename()
+{
+    if (!permanentName_ && renaming_) {
+        renaming_ = false;
+        nameEdit_->hide();
+    }
+}
+
+bool MacroManagerPage::NameBeingEdited() const
+{
+    return permanentName_ ? nameEdit_->hasFocus() : renaming_;
+}
+
+void MacroManagerPage::ClickInWindow(QWidget& target, const QMouseEvent& event)
+{
+    const bool left = event.button() == Qt::LeftButton;
+    if ((!left && event.button() != Qt::RightButton) || target.window() != &form_ || !form_.isActiveWindow()) {
+        return;
+    }
+    const auto within = [&target](const QWidget* widget) { return &target == widget || widget->isAncestorOf(&target); };
+    if (delayLine_ >= 0 && !within(delayEdit_)) {
+        FinishDelayEdit(left);
+    }
+    if (!NameBeingEdited() || IsRecording() || within(nameEdit_)) {
+        return;
+    }
+    if (permanentName_ && (within(names_) || within(delayEdit_))) {
+        return;
+    }
+    const ButtonRecord* macro = editor_.Store().Macro(editor_.Selected());
+    const std::string typed = nameEdit_->text().toStdString();
+    if ((macro == nullptr && typed.empty()) ||
+        (permanentName_ && macro != nullptr && macro->HasName() && macro->Name() == typed)) {
+        return;
+    }
+    const QPoint at = target.mapTo(&form_, event.position().toPoint());
+    if (left && form_.ElementRect(el::kNew).contains(at)) {
+        return;
+    }
+    if (left && !form_.ElementRect(el::kMacroSelectDropDown).contains(at)) {
+        ApplyTypedName();
+    } else {
+        CancelTypedName();
+    }
+}
+
+void MacroManagerPage::OpenInsertPage()
+{
+    const bool allowed = insert_.IsLoaded() && !IsRecording() && editor_.Store().Macro(editor_.Selected()) != nullptr &&
+                         model_.IsSingleSelection() && model_.EventCount() < device::KeyAction::kMaxEvents;
+    if (allowed) {
+        FinishDelayEdit(true);
+        snapshot_.reset();
+        insert_.Open();
+    }
+    RefreshControls();
+}
+
+void MacroManagerPage::InsertPageClick(skin::TSkinButton& element)
+{
+    const std::string& name = element.Name();
+    if (!insert_.IsOpen()) {
+        return;
+    }
+    if (name == el::kOk || name == el::kCancel) {
+        CloseInsertPage(name == el::kOk);
+    } else if (name == el::kStartRecord) {
+        if (IsRecording()) {
+            StopRecording();
+        } else if (insert_.RecordsKeys() && editor_.Store().Macro(editor_.Selected()) != nullptr) {
+            const int selected = model_.Selection().empty() ? -1 : model_.Selection().front();
+            if (!snapshot_) {
+                snapshot_ = InsertSnapshot{editor_.EditRecord().Action(), events_->indexAt(QPoint(1, 1)).row(),
+                                           model_.Current(), model_.EventCount()};
+            }
+            StartRecording(insert_.InsertionPosition(selected, model_.EventCount()), insert_.Options());
+        }
+    } else if (name == el::kInsertModeSelect && !IsRecording()) {
+        const auto& popup = form_.Services().popup;
+        std::vector<std::string> items;
+        for (int row : kInsertModeRows) {
+            items.push_back(form_.Text(row));
+        }
+        const skin::Rect& r = element.Rectangle();
+        const QPoint below = insert_.Shown()->Image()->mapToGlobal(QPoint(r.left, r.bottom));
+        const int chosen = popup ? popup(items, below) : -1;
+        if (chosen >= 0 && chosen < static_cast<int>(items.size())) {
+            insert_.SetMode(static_cast<InsertPage::Mode>(chosen));
+        }
+    } else {
+        (void)insert_.TakeDelayChoice(name);
+    }
+    RefreshControls();
+}
+
+void MacroManagerPage::CloseInsertPage(bool keep)
+{
+    StopRecording();
+    if (keep && !insert_.RecordsKeys()) {
+        const int line = model_.InsertDelay(insert_.After());
+        if (line >= 0 && model_.SetDelay(line, std::to_string(insert_.InsertDelayMs()))) {
+            model_.SelectOnly(line);
+        }
+        (void)Commit();
+        ShowEvents(true);
+    } else if (!keep && snapshot_) {
+        // The list and the library both go back to the events before the recording; the name stays.
+        editor_.EditRecord().SetAction(snapshot_->action);
+        model_.Assign(editor_.RebuildEventList(form_.Services().texts).lines);
+        (void)Commit();
+        if (snapshot_->current >= 0 && snapshot_->current < model_.EventCount()) {
+            model_.SelectOnly(snapshot_->current);
+        }
+        ShowEvents(false);
+        if (snapshot_->topLine >= 0 && snapshot_->topLine < events_->count()) {
+            events_->scrollToItem(events_->item(snapshot_->topLine), QAbstractItemView::PositionAtTop);
+        }
+    } else if (keep) {
+        (void)Commit();
+    }
+    snapshot_.reset();
+    insert_.Close();
+    RefreshControls();
 }
 
 void MacroManagerPage::Close()

@@ -4,16 +4,17 @@
 #include "macro/recorder/key_capture.h"
 #include "macro/window/event_list_model.h"
 #include "macro/window/form_setup.h"
+#include "macro/window/insert_page.h"
+#include "macro/window/setup_edits.h"
 #include "macro/window/skinned_list.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 
+#include <optional>
 #include <string>
 
 namespace macro {
-
-// A number edit's text kept within its bounds: not a number or below the minimum gives the minimum.
-int BoundedNumber(const QString& text, int minimum, int maximum);
 
 // The macro manager (mode 3): the macros of the library and the events of the selected one, recording,
 // editing of the events, import and export, and the playback of the macro assigned to the key.
@@ -41,6 +42,7 @@ public:
     QLineEdit& RepeatEdit() { return *repeatEdit_; }
     QLineEdit& FixedDelayEdit() { return *fixedDelayEdit_; }
     KeyCapture& Capture() { return *capture_; }
+    InsertPage& Insert() { return insert_; }
     bool IsRecording() const { return capture_->Recorder().IsRecording(); }
 
     void SelectMacro(int index);
@@ -48,13 +50,22 @@ public:
     void ApplyTypedName();
     // Escape in the name edit: an unnamed new macro goes again and the macro before it is selected.
     void CancelTypedName();
+    // Shows the name edit with the focus: in its own place, or over the selected macro's line when the skin
+    // gives it none.
+    void StartRename();
+    // Records with the options of the edited record.
     void StartRecording(int insertionPosition);
+    void StartRecording(int insertionPosition, const RecordOptions& options);
     void StopRecording();
     // The context menu's items for the current selection, in menu order, by text row.
     std::vector<int> ContextMenuRows() const;
     void ContextMenuChoice(int row);
     void EditDelay(int line);
     void FinishDelayEdit(bool store);
+    // The insert page: opened with one event selected; Ok keeps what it put in the list, Cancel takes it back.
+    void OpenInsertPage();
+    void InsertPageClick(skin::TSkinButton& element);
+    void CloseInsertPage(bool keep);
 
 private:
     void Place(QWidget& control, std::string_view element);
@@ -66,6 +77,11 @@ private:
     void EventSelectionChanged();
     void ContextMenuAt(const QPoint& point);
     void NameTyped(const QString& text);
+    void EndRename();
+    bool NameBeingEdited() const;
+    // A press anywhere in the window: outside the name editor it takes or drops the typed name, outside the
+    // delay editor it stores or drops the delay.
+    void ClickInWindow(QWidget& target, const QMouseEvent& event);
     void ChooseFromDropDown();
     void Question(int row, const std::function<void()>& then);
     void Notice(const std::string& message);
@@ -87,7 +103,20 @@ private:
     KeyCapture* capture_;
     bool confirmed_ = false;
     int previousSelection_ = -1;
+    // Whether the skin gives the name edit a place of its own; without one it is shown over the list to rename.
+    bool permanentName_ = true;
+    bool renaming_ = false;
     int reloadListener_ = 0;
+    InsertPage insert_;
+    // The macro and the list as they were before the first recording from the insert page.
+    struct InsertSnapshot
+    {
+        device::KeyAction action;
+        int topLine = -1;
+        int current = -1;
+        int lineCount = 0;
+    };
+    std::optional<InsertSnapshot> snapshot_;
 };
 
 } // namespace macro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/assign_menu.h"
+#include "device/key_action.h"
 #include "device/pages/page_elements.h"
 
 #include <array>
@@ -41,6 +42,9 @@ constexpr device::ItemDialog ItemDialogOf(SetupMode mode)
 
 inline constexpr std::string_view kMacroManagerSkin = "skin_macro_manager.ini";
 inline constexpr std::string_view kSelectMacroSkin = "skin_select_macro.ini";
+// The macro manager's insert page: one skin for recording into the list, one for putting a delay in it.
+inline constexpr std::string_view kInsertRecordSkin = "skin_macro_insert.ini";
+inline constexpr std::string_view kInsertDelaySkin = "skin_macro_insert_delay.ini";
 inline constexpr int kMacroManagerTitleRow = 54;
 inline constexpr int kSelectMacroTitleRow = 55;
 
@@ -71,6 +75,9 @@ inline constexpr std::string_view kItemDelete = "Macro_Item_Delete";
 inline constexpr std::string_view kItemDeleteAll = "Macro_Item_Delete_All";
 inline constexpr std::string_view kItemUp = "Macro_Item_Up";
 inline constexpr std::string_view kItemDown = "Macro_Item_Down";
+inline constexpr std::string_view kItemInsert = "Macro_Item_Insert";
+inline constexpr std::string_view kInsertPage = "Page Insert Option";
+inline constexpr std::string_view kInsertOptionCaption = "Caption Insert Option";
 inline constexpr std::string_view kNameEdit = "Edit_Macro_Name";
 inline constexpr std::string_view kEventList = "BUTTON_List_key_sequence_ex";
 inline constexpr std::string_view kEventListNo = "BUTTON_List_key_sequence_ex_No";
@@ -82,7 +89,38 @@ inline constexpr std::string_view kSelectDropDown = "Macro Select";
 inline constexpr std::string_view kRepeatTimes = "Repeat Times";
 inline constexpr std::string_view kRepeatAlways = "Repeat Always";
 inline constexpr std::string_view kRepeatBreak = "Repeat Break";
+// The insert page.
+inline constexpr std::string_view kInsertModeSelect = "Insert Mode Select";
+inline constexpr std::string_view kInsertDelayEdit = "Edit_Insert_Delay";
+inline constexpr std::string_view kEditDelayUnit = "Caption Edit Delay";
 } // namespace element
+
+// The delay radio group of the recordings: delays measured, none, or the fixed delay.
+inline constexpr std::array<std::string_view, 3> kDelayModes = {element::kDelayOn, element::kDelayOff,
+                                                                element::kDelayFixed};
+
+// The record flags with the delay choice of a radio button of the group; the other flags stay.
+constexpr std::uint8_t DelayFlagsOf(std::string_view choice, std::uint8_t flags)
+{
+    using device::ButtonRecord;
+    flags = static_cast<std::uint8_t>(flags & ~(ButtonRecord::kRecordDelays | ButtonRecord::kUseFixedDelay));
+    if (choice == element::kDelayOn) {
+        flags |= ButtonRecord::kRecordDelays;
+    } else if (choice == element::kDelayFixed) {
+        flags |= ButtonRecord::kRecordDelays | ButtonRecord::kUseFixedDelay;
+    }
+    return flags;
+}
+
+// The radio button of the group that the record flags check.
+constexpr std::string_view DelayChoiceOf(std::uint8_t flags)
+{
+    using device::ButtonRecord;
+    if ((flags & ButtonRecord::kRecordDelays) == 0) {
+        return element::kDelayOff;
+    }
+    return (flags & ButtonRecord::kUseFixedDelay) != 0 ? element::kDelayFixed : element::kDelayOn;
+}
 
 // Text rows the windows show besides the captions.
 inline constexpr int kRowSelectMacroFirst = 140;
@@ -90,17 +128,24 @@ inline constexpr int kRowDeleteMacroQuestion = 141;
 inline constexpr int kRowDeleteAllQuestion = 180;
 inline constexpr int kRowStart = 194;
 inline constexpr int kRowStop = 195;
+inline constexpr int kRowInsert = 183;
+inline constexpr int kRowPlaybackOption = 184;
+// The insert page's modes, in the order of its menu: record before or after the selected event, or put a
+// delay before or after it.
+inline constexpr std::array<int, 4> kInsertModeRows = {142, 143, 196, 197};
 
 // Captions of the macro manager. The drop-down shows the selected macro's name.
-inline constexpr std::array<CaptionElement, 33> kMacroManagerCaptions = {{
+inline constexpr std::array<CaptionElement, 35> kMacroManagerCaptions = {{
     pages::Label(element::kTitle, kMacroManagerTitleRow),
     pages::Label("Caption Macro Select", 185),
     pages::Label("Caption Macro Name", 158),
     pages::Label("Caption Macro Data", 159),
     pages::Label("Caption Delay Time", 186),
     pages::Label("Caption Record Mode", 187),
-    pages::Label("Caption Insert Option", 184),
-    pages::SmallLabel("Caption Edit Delay", -1, "ms"),
+    // The playback caption reads "insert" while the insert page covers the playback options.
+    pages::Label(element::kInsertOptionCaption, kRowInsert),
+    pages::Label(element::kInsertOptionCaption, kRowPlaybackOption),
+    pages::SmallLabel(element::kEditDelayUnit, -1, "ms"),
     pages::Centred(element::kEventListNo, 188, pages::kSmallCaptionSize, pages::kGrey),
     pages::Centred(element::kEventListDevice, 189, pages::kSmallCaptionSize, pages::kGrey),
     pages::Centred(element::kEventListAction, 190, pages::kSmallCaptionSize, pages::kGrey),
@@ -119,6 +164,7 @@ inline constexpr std::array<CaptionElement, 33> kMacroManagerCaptions = {{
     pages::Centred(element::kItemDelete, 147, pages::kSmallCaptionSize),
     pages::Centred(element::kItemDeleteAll, 192, pages::kSmallCaptionSize),
     pages::Centred(element::kInsertDelay, 144, pages::kSmallCaptionSize),
+    pages::SmallLabel(element::kItemInsert, kRowInsert),
     pages::SmallLabel(element::kDelayOn, 160),
     pages::SmallLabel(element::kDelayOff, 161),
     pages::SmallLabel(element::kDelayFixed, 162),
@@ -137,6 +183,33 @@ inline constexpr std::array<CaptionElement, 8> kSelectMacroCaptions = {{
     pages::SmallLabel("Caption Repeat Always", 164),
     pages::SmallLabel("Caption Repeat Break", 165),
     pages::Centred(element::kSelectDropDown, -1),
+    pages::Centred(element::kOk, 83),
+    pages::Centred(element::kCancel, 82),
+}};
+
+// The insert page's skins; the mode drop-down shows the chosen mode's text.
+inline constexpr std::array<CaptionElement, 12> kInsertRecordCaptions = {{
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[0]),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[2]),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[3]),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[1]),
+    pages::Centred(element::kStartRecord, kRowStop),
+    pages::Centred(element::kStartRecord, kRowStart),
+    pages::SmallLabel(element::kDelayOn, 160),
+    pages::SmallLabel(element::kDelayOff, 161),
+    pages::SmallLabel(element::kDelayFixed, 162),
+    pages::SmallLabel(element::kEditDelayUnit, -1, "ms"),
+    pages::Centred(element::kOk, 83),
+    pages::Centred(element::kCancel, 82),
+}};
+
+inline constexpr std::array<CaptionElement, 8> kInsertDelayCaptions = {{
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[0]),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[1]),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[3]),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[2]),
+    pages::SmallLabel("Caption Insert Delay", 144),
+    pages::SmallLabel(element::kEditDelayUnit, -1, "ms"),
     pages::Centred(element::kOk, 83),
     pages::Centred(element::kCancel, 82),
 }};
