@@ -68,7 +68,10 @@ SkinDef MacroManagerSkin()
 SkinDef InsertPageSkin(std::string_view file, std::vector<ElementDef> own)
 {
     SkinDef skin{std::string(file), kInsertPageSize, {}, PanelLook::Page};
-    skin.elements = {Element(el::kInsertModeSelect, QRect(0, 0, 264, 26), ElementLook::DropDown)};
+    ElementDef modes = Element(el::kInsertModeSelect, QRect(0, 0, 264, 26), ElementLook::DropDown);
+    // The mode's text stays clear of the arrow and centred.
+    modes.textArea = modes.rect.adjusted(20, 0, -20, 0);
+    skin.elements = {modes};
     for (ElementDef& element : own) {
         skin.elements.push_back(std::move(element));
     }
@@ -81,8 +84,8 @@ SkinDef InsertRecordSkin()
 {
     return InsertPageSkin(macro::kInsertRecordSkin,
                           {Element(el::kStartRecord, QRect(0, 36, 264, 32), ElementLook::Button),
-                           CheckBox(el::kDelayOn, QRect(0, 78, 264, 24)),
-                           CheckBox(el::kDelayOff, QRect(0, 104, 264, 24)),
+                           CheckBox(el::kDelayOn, QRect(0, 78, 240, 24)),
+                           CheckBox(el::kDelayOff, QRect(0, 104, 240, 24)),
                            CheckBox(el::kDelayFixed, QRect(0, 130, 150, 24)),
                            Element(el::kFixedDelayEdit, QRect(156, 130, 48, 24), ElementLook::Field),
                            Element(el::kEditDelayUnit, QRect(208, 130, 30, 24), ElementLook::Caption)});

@@ -189,10 +189,10 @@ inline constexpr std::array<CaptionElement, 8> kSelectMacroCaptions = {{
 
 // The insert page's skins; the mode drop-down shows the chosen mode's text.
 inline constexpr std::array<CaptionElement, 12> kInsertRecordCaptions = {{
-    pages::Centred(element::kInsertModeSelect, kInsertModeRows[0]),
-    pages::Centred(element::kInsertModeSelect, kInsertModeRows[2]),
-    pages::Centred(element::kInsertModeSelect, kInsertModeRows[3]),
-    pages::Centred(element::kInsertModeSelect, kInsertModeRows[1]),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[0], pages::kSmallCaptionSize),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[2], pages::kSmallCaptionSize),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[3], pages::kSmallCaptionSize),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[1], pages::kSmallCaptionSize),
     pages::Centred(element::kStartRecord, kRowStop),
     pages::Centred(element::kStartRecord, kRowStart),
     pages::SmallLabel(element::kDelayOn, 160),
@@ -204,10 +204,10 @@ inline constexpr std::array<CaptionElement, 12> kInsertRecordCaptions = {{
 }};
 
 inline constexpr std::array<CaptionElement, 8> kInsertDelayCaptions = {{
-    pages::Centred(element::kInsertModeSelect, kInsertModeRows[0]),
-    pages::Centred(element::kInsertModeSelect, kInsertModeRows[1]),
-    pages::Centred(element::kInsertModeSelect, kInsertModeRows[3]),
-    pages::Centred(element::kInsertModeSelect, kInsertModeRows[2]),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[0], pages::kSmallCaptionSize),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[1], pages::kSmallCaptionSize),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[3], pages::kSmallCaptionSize),
+    pages::Centred(element::kInsertModeSelect, kInsertModeRows[2], pages::kSmallCaptionSize),
     pages::SmallLabel("Caption Insert Delay", 144),
     pages::SmallLabel(element::kEditDelayUnit, -1, "ms"),
     pages::Centred(element::kOk, 83),
