@@ -3,6 +3,7 @@
 // description 14.9 s and the BMP 2-3 s.
 
 #include "tests/support/crafted_pictures.h"
+#include "tests/support/temp_folder.h"
 
 #include "core/bmp_file.h"
 #include "core/ini_file.h"
@@ -11,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace {
@@ -50,13 +50,12 @@ BENCHMARK(BM_CraftedBmp)->Arg(8192)->Arg(2048)->Unit(benchmark::kMillisecond);
 // A skin description of 8,388,609 empty lines, refused from its size; and 1 MiB of them, read.
 void BM_CraftedIni(benchmark::State& state)
 {
-    const fs::path file = fs::temp_directory_path() / ("fw_crafted_" + std::to_string(std::random_device()()) + ".ini");
+    const fwtest::TempFolder folder("fw_crafted");
+    const fs::path file = folder / "crafted.ini";
     std::ofstream(file, std::ios::binary) << std::string(static_cast<std::size_t>(state.range(0)), '\n');
     for (auto _ : state) {
         benchmark::DoNotOptimize(core::IniDocument::Load(file));
     }
-    std::error_code error;
-    fs::remove(file, error);
 }
 BENCHMARK(BM_CraftedIni)->Arg(8 * 1024 * 1024 + 1)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 

@@ -1,16 +1,17 @@
 // A 29696-byte application (0x8000..0xF3FF) as an Intel HEX file turned into the 64 KB image: our
 // reader side by side with `objcopy -I ihex -O binary` on the same file, both from the file on disk.
 
+#include "tests/support/run_tool.h"
 #include "tests/support/synthetic_firmware.h"
+#include "tests/support/temp_folder.h"
 
 #include "core/file_io.h"
 #include "device/firmware_image.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -18,21 +19,13 @@ struct HexFile
 {
     HexFile()
     {
-        folder = std::filesystem::temp_directory_path() / ("fw-hex-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
         const std::vector<std::uint8_t> data = fwtest::MakeBuiltInFirmware(device::kVq47Firmware);
         const std::string text = fwtest::ToIntelHex(core::Bytes(data).subspan(device::protocol::kApplicationStart),
                                                     device::protocol::kApplicationStart);
         hex = folder / "app.hex";
         ok = core::WriteFileAtomic(hex, core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
-    ~HexFile()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-    }
-
-    std::filesystem::path folder;
+    fwtest::TempFolder folder{"fw-hex-bench"};
     std::filesystem::path hex;
     bool ok = false;
 };
@@ -62,14 +55,14 @@ void BM_HexToImage_Ours(benchmark::State& state)
 
 void BM_HexToImage_Objcopy(benchmark::State& state)
 {
-    if (!File().ok || std::system("command -v objcopy >/dev/null 2>&1") != 0) {
+    if (!File().ok || !fwtest::ProgramOnPath("objcopy")) {
         state.SkipWithError("objcopy is not installed");
         return;
     }
-    const std::string command =
-        "objcopy -I ihex -O binary " + File().hex.string() + " " + (File().folder / "objcopy.bin").string();
+    const std::vector<std::string> arguments = {
+        "-I", "ihex", "-O", "binary", File().hex.string(), (File().folder / "objcopy.bin").string()};
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+        if (!fwtest::RunsCleanly("objcopy", arguments)) {
             state.SkipWithError("objcopy failed");
             return;
         }

@@ -2,6 +2,9 @@
 // process, so the cost of starting a process (BM_ProcessStart, /bin/true) is measured beside it: djpeg's
 // own decode time is BM_Djpeg* minus BM_ProcessStart. Times are wall-clock times, as a process takes them.
 
+#include "tests/support/run_tool.h"
+#include "tests/support/temp_folder.h"
+
 #include "core/bmp_file.h"
 #include "core/picture.h"
 
@@ -11,16 +14,10 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -54,41 +51,21 @@ core::Bitmap24 SkinPicture()
 
 struct Files
 {
-    fs::path folder;
-    fs::path bmp;
-    fs::path jpeg;
+    Files()
+    {
+        ready = core::WriteBmp24(bmp, SkinPicture()) &&
+                fwtest::RunsCleanly("cjpeg", {"-quality", "90", "-outfile", jpeg.string(), bmp.string()});
+    }
+    fwtest::TempFolder folder{"fw_picture_bench"};
+    fs::path bmp = folder / "skin.bmp";
+    fs::path jpeg = folder / "skin.jpg";
     bool ready = false;
 };
 
 const Files& BenchFiles()
 {
-    static const Files files = [] {
-        Files f;
-        f.folder = fs::temp_directory_path() / ("fw_picture_bench_" + std::to_string(::getpid()));
-        fs::create_directories(f.folder);
-        f.bmp = f.folder / "skin.bmp";
-        f.jpeg = f.folder / "skin.jpg";
-        const std::string command =
-            "cjpeg -quality 90 -outfile '" + f.jpeg.string() + "' '" + f.bmp.string() + "' >/dev/null 2>&1";
-        f.ready = core::WriteBmp24(f.bmp, SkinPicture()) && std::system(command.c_str()) == 0;
-        return f;
-    }();
+    static const Files files;
     return files;
-}
-
-bool RunProcess(const std::vector<std::string>& words)
-{
-    std::vector<char*> argv;
-    for (const std::string& word : words) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 template <typename Decode> void DecodeLoop(benchmark::State& state, const fs::path& path, Decode decode)
@@ -149,20 +126,20 @@ void BM_QtJpeg(benchmark::State& state)
 
 void BM_ProcessStart(benchmark::State& state)
 {
-    DecodeLoop(state, BenchFiles().jpeg, [](const fs::path&) { return RunProcess({"true"}); });
+    DecodeLoop(state, BenchFiles().jpeg, [](const fs::path&) { return fwtest::RunsCleanly("true", {}); });
 }
 
 void BM_DjpegQuality(benchmark::State& state)
 {
     DecodeLoop(state, BenchFiles().jpeg, [](const fs::path& p) {
-        return RunProcess({"djpeg", "-bmp", "-outfile", "/dev/null", p.string()});
+        return fwtest::RunsCleanly("djpeg", {"-bmp", "-outfile", "/dev/null", p.string()});
     });
 }
 
 void BM_DjpegSpeed(benchmark::State& state)
 {
     DecodeLoop(state, BenchFiles().jpeg, [](const fs::path& p) {
-        return RunProcess({"djpeg", "-dct", "fast", "-nosmooth", "-bmp", "-outfile", "/dev/null", p.string()});
+        return fwtest::RunsCleanly("djpeg", {"-dct", "fast", "-nosmooth", "-bmp", "-outfile", "/dev/null", p.string()});
     });
 }
 
@@ -184,7 +161,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code error;
-    fs::remove_all(BenchFiles().folder, error);
     return 0;
 }

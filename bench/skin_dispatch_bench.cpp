@@ -1,6 +1,8 @@
 // Speed of the skin engine on a skin the size of the main window with a keyboard picture of 190 keys:
 // one hover change (state update of every element, redraw, refresh) and one LED-preview frame (190 key
 // tints repainted, then one refresh); and opening the button-assignment menu at a key to a painted menu.
+#include "tests/support/temp_folder.h"
+
 #include "core/bitmap24.h"
 #include "core/bmp_file.h"
 #include "core/file_io.h"
@@ -45,8 +47,6 @@ struct MainWindowSkin
 {
     MainWindowSkin()
     {
-        folder = fs::temp_directory_path() / ("fw_skin_bench_" + std::to_string(::getpid()));
-        fs::create_directories(folder);
         const std::pair<const char*, core::Colour> pictures[] = {
             {"Normal", 0x202020}, {"Over", 0x303030}, {"Down", 0x404040}, {"Disable", 0x181818}, {"Hide", 0x101010}};
         std::string text = "[SCREEN]\n";
@@ -70,7 +70,7 @@ struct MainWindowSkin
         static_cast<void>(core::WriteFileAtomic(
             folder / "skin_main.ini", core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
         skin = skin::TSkin::CreateSkin(
-            folder, "skin_main.ini", &owner, [](skin::TSkin&, skin::TSkinButton*) {}, 0, 0);
+            folder.Path(), "skin_main.ini", &owner, [](skin::TSkin&, skin::TSkinButton*) {}, 0, 0);
         for (int i = 0; i < kKeyColumns * kKeyRows; ++i) {
             skin->MakeKeyTint("Key " + std::to_string(i), 100);
         }
@@ -78,14 +78,7 @@ struct MainWindowSkin
             skin->SetCaption("Button " + std::to_string(i), "Button");
         }
     }
-    ~MainWindowSkin()
-    {
-        skin.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-
-    fs::path folder;
+    fwtest::TempFolder folder{"fw_skin_bench"};
     QWidget owner;
     std::unique_ptr<skin::TSkin> skin;
 };

@@ -1,5 +1,6 @@
 #include "fake_models.h"
 #include "test_application.h"
+#include "tests/support/temp_folder.h"
 
 #include "app/main/program_parts.h"
 #include "app/main_window.h"
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -59,8 +59,6 @@ protected:
         if (!fs::exists(GeneratedSkins() / "skin_main.ini")) {
             GTEST_SKIP() << "the skins are not generated in " << GeneratedSkins();
         }
-        folder_ = fs::temp_directory_path() / ("fw_look_" + std::to_string(std::random_device()()));
-        fs::create_directories(folder_);
         app::StartOptions options;
         options.programFolder = folder_;
         options.skinsFolder = GeneratedSkins() / "";
@@ -88,12 +86,7 @@ protected:
         }
     }
 
-    void TearDown() override
-    {
-        window_.reset();
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
+    void TearDown() override { window_.reset(); }
 
     std::vector<skin::TSkinButton*> Elements() const
     {
@@ -104,7 +97,8 @@ protected:
         return elements;
     }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw_look"};
+    fs::path folder_ = temp_.Path();
     std::unique_ptr<app::TForm1> window_;
     emulator::EmulatedHidController* hid_ = nullptr;
     fakes::RecordingDesktop::Answers desktop_;

@@ -83,11 +83,13 @@ protected:
         }
         const Variant& variant = GetParam();
         const fs::path source = scratch_ / "source.ppm";
-        ASSERT_EQ(fixtures::Run("convert -size 37x23 -seed 7 plasma:fractal " + fixtures::Quoted(source)), 0);
+        ASSERT_TRUE(
+            fixtures::RunsCleanly("convert", {"-size", "37x23", "-seed", "7", "plasma:fractal", source.string()}));
         const fs::path written = scratch_ / "written.bmp";
-        ASSERT_EQ(fixtures::Run("convert " + fixtures::Quoted(source) + " " + variant.convertArgs + ":" +
-                                fixtures::Quoted(written)),
-                  0);
+        std::vector<std::string> arguments = fixtures::Words(variant.convertArgs);
+        arguments.insert(arguments.begin(), source.string());
+        arguments.back() += ":" + written.string();
+        ASSERT_TRUE(fixtures::RunsCleanly("convert", arguments));
         written_ = written;
         file_ = fixtures::ReadBytes(written);
         if (variant.topDown) {

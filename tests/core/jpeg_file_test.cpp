@@ -27,8 +27,8 @@ std::vector<std::uint8_t> MakeJpeg(const fixtures::ScratchFolder& scratch, const
     const fs::path source = scratch / "source.ppm";
     const fs::path jpeg = scratch / "made.jpg";
     if (!fixtures::WritePpm(source, fixtures::SmoothPicture(kWidth, kHeight)) ||
-        fixtures::Run("cjpeg " + options + " -outfile " + fixtures::Quoted(jpeg) + " " + fixtures::Quoted(source)) !=
-            0) {
+        !fixtures::RunsCleanly(
+            "cjpeg", fixtures::Joined(fixtures::Words(options), {"-outfile", jpeg.string(), source.string()}))) {
         return {};
     }
     return fixtures::ReadBytes(jpeg);
@@ -40,8 +40,9 @@ std::optional<core::Bitmap24> DjpegDecode(const fixtures::ScratchFolder& scratch
 {
     const fs::path in = scratch / "in.jpg";
     const fs::path out = scratch / "out.pnm";
-    if (!fixtures::WriteBytes(in, jpeg) || fixtures::Run("djpeg -pnm " + options + " -outfile " +
-                                                         fixtures::Quoted(out) + " " + fixtures::Quoted(in)) != 0) {
+    if (!fixtures::WriteBytes(in, jpeg) ||
+        !fixtures::RunsCleanly(
+            "djpeg", fixtures::Joined(fixtures::Words("-pnm " + options), {"-outfile", out.string(), in.string()}))) {
         return std::nullopt;
     }
     return fixtures::ReadPnm(out);
@@ -147,15 +148,13 @@ TEST(JpegFile, CmykPicturesAreConverted)
     const fs::path source = scratch / "source.ppm";
     const fs::path cmyk = scratch / "cmyk.jpg";
     ASSERT_TRUE(fixtures::WritePpm(source, fixtures::SmoothPicture(kWidth, kHeight)));
-    ASSERT_EQ(fixtures::Run("convert " + fixtures::Quoted(source) + " -colorspace CMYK -quality 95 " +
-                            fixtures::Quoted(cmyk)),
-              0);
+    ASSERT_TRUE(
+        fixtures::RunsCleanly("convert", {source.string(), "-colorspace", "CMYK", "-quality", "95", cmyk.string()}));
     const std::optional<core::Bitmap24> ours = DecodeJpeg(fixtures::ReadBytes(cmyk), JpegPerformance::BestQuality);
     ASSERT_TRUE(ours.has_value());
     const fs::path raw = scratch / "reference.rgb";
-    ASSERT_EQ(
-        fixtures::Run("convert " + fixtures::Quoted(cmyk) + " -colorspace sRGB -depth 8 rgb:" + fixtures::Quoted(raw)),
-        0);
+    ASSERT_TRUE(
+        fixtures::RunsCleanly("convert", {cmyk.string(), "-colorspace", "sRGB", "-depth", "8", "rgb:" + raw.string()}));
     const std::optional<core::Bitmap24> reference = fixtures::ReadRgb(raw, kWidth, kHeight);
     ASSERT_TRUE(reference.has_value());
     // ImageMagick rounds its own way: allow one step per channel.

@@ -3,6 +3,7 @@
 // Helpers shared by the picture tests: a scratch folder, outside tools (ImageMagick, libjpeg's programs)
 // that write and decode reference files, raw pixel readers and a builder for hand-made BMP files.
 
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_folder.h"
 
 #include "core/bitmap24.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,19 +28,29 @@ namespace fs = std::filesystem;
 // A folder of its own for each test process (CTest runs test cases in parallel).
 using ScratchFolder = fwtest::TempFolder;
 
-inline int Run(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
+using fwtest::RunsCleanly;
 
 inline bool HaveProgram(const std::string& name)
 {
-    return Run("command -v " + name) == 0;
+    return fwtest::ProgramOnPath(name);
 }
 
-inline std::string Quoted(const fs::path& path)
+// A test's option string ("-quality 90 -progressive") as separate arguments.
+inline std::vector<std::string> Words(const std::string& line)
 {
-    return "'" + path.string() + "'";
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// The arguments followed by more.
+inline std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& more)
+{
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
 }
 
 inline fs::path TestData(const std::string& relative)
@@ -111,7 +121,7 @@ inline std::optional<core::Bitmap24> ReferenceDecode(const fs::path& picture, co
                                                      int height)
 {
     const fs::path raw = scratch / (picture.filename().string() + ".rgb");
-    if (Run("convert " + Quoted(picture) + " -alpha off -depth 8 rgb:" + Quoted(raw)) != 0) {
+    if (!RunsCleanly("convert", {picture.string(), "-alpha", "off", "-depth", "8", "rgb:" + raw.string()})) {
         return std::nullopt;
     }
     return ReadRgb(raw, width, height);

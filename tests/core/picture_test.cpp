@@ -27,9 +27,9 @@ protected:
         haveJpeg_ = fixtures::HaveProgram("cjpeg");
         if (haveJpeg_) {
             ASSERT_TRUE(fixtures::WritePpm(scratch_ / "picture.ppm", picture_));
-            ASSERT_EQ(fixtures::Run("cjpeg -quality 85 -outfile " + fixtures::Quoted(scratch_ / "picture.jpg") + " " +
-                                    fixtures::Quoted(scratch_ / "picture.ppm")),
-                      0);
+            ASSERT_TRUE(
+                fixtures::RunsCleanly("cjpeg", {"-quality", "85", "-outfile", (scratch_ / "picture.jpg").string(),
+                                                (scratch_ / "picture.ppm").string()}));
             jpeg_ = fixtures::ReadBytes(scratch_ / "picture.jpg");
         }
     }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -102,6 +106,33 @@ inline ProgramRun RunProgram(const std::filesystem::path& program, const std::ve
         run.status = WEXITSTATUS(status);
     }
     return run;
+}
+
+// Whether a program of that name can be found on PATH (for tests that compare with an outside tool).
+inline bool ProgramOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "";
+    while (!folders.empty()) {
+        const std::size_t end = std::min(folders.find(':'), folders.size());
+        const std::filesystem::path candidate = std::filesystem::path(folders.substr(0, end)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        folders.remove_prefix(std::min(end + 1, folders.size()));
+    }
+    return false;
+}
+
+// Runs an outside tool with its arguments, its output only kept for the failure message; true when it exits
+// with 0.
+inline bool RunsCleanly(const std::string& program, const std::vector<std::string>& arguments)
+{
+    const ProgramRun run = RunProgram(program, arguments);
+    if (run.status != 0) {
+        std::fprintf(stderr, "%s failed (%d): %s\n", program.c_str(), run.status, run.err.c_str());
+    }
+    return run.status == 0;
 }
 
 // The command-line tool of the build.

@@ -1,3 +1,4 @@
+#include "tests/support/run_tool.h"
 #include "tests/support/synthetic_firmware.h"
 #include "tests/support/temp_folder.h"
 
@@ -158,12 +159,7 @@ protected:
 
     std::filesystem::path Path(const std::string& name) const { return folder_ / name; }
 
-    static bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-    static bool HasTool(const char* tool)
-    {
-        return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-    }
+    static bool HasTool(const char* tool) { return fwtest::ProgramOnPath(tool); }
 
     // Parses the HEX file as the updater does and compares with objcopy's binary (gaps filled with 0xFF),
     // which starts at the lowest address the file holds.
@@ -171,7 +167,8 @@ protected:
     {
         const std::filesystem::path hex = Path(hexName);
         const std::filesystem::path bin = Path(hexName + ".bin");
-        ASSERT_TRUE(Run("objcopy -I ihex -O binary --gap-fill 0xff " + hex.string() + " " + bin.string()));
+        ASSERT_TRUE(fwtest::RunsCleanly(
+            "objcopy", {"-I", "ihex", "-O", "binary", "--gap-fill", "0xff", hex.string(), bin.string()}));
         const auto reference = core::ReadWholeFile(bin);
         ASSERT_TRUE(reference.has_value());
         ASSERT_FALSE(reference->empty());
@@ -204,8 +201,8 @@ std::vector<std::uint8_t> Application()
 TEST_F(HexFromTools, ObjcopyIntelHex)
 {
     ASSERT_TRUE(core::WriteFileAtomic(Path("app.bin"), Application()));
-    ASSERT_TRUE(Run("objcopy -I binary -O ihex --change-addresses 0x8000 " + Path("app.bin").string() + " " +
-                    Path("objcopy.hex").string()));
+    ASSERT_TRUE(fwtest::RunsCleanly("objcopy", {"-I", "binary", "-O", "ihex", "--change-addresses", "0x8000",
+                                                Path("app.bin").string(), Path("objcopy.hex").string()}));
     ExpectSameAsObjcopy("objcopy.hex", device::protocol::kApplicationStart);
 }
 
@@ -215,8 +212,8 @@ TEST_F(HexFromTools, SrecCatIntelHex)
         GTEST_SKIP() << "srec_cat is not installed";
     }
     ASSERT_TRUE(core::WriteFileAtomic(Path("app.bin"), Application()));
-    ASSERT_TRUE(Run("srec_cat " + Path("app.bin").string() + " -binary -offset 0x8000 -o " + Path("srec.hex").string() +
-                    " -intel"));
+    ASSERT_TRUE(fwtest::RunsCleanly("srec_cat", {Path("app.bin").string(), "-binary", "-offset", "0x8000", "-o",
+                                                 Path("srec.hex").string(), "-intel"}));
     ExpectSameAsObjcopy("srec.hex", device::protocol::kApplicationStart);
 }
 
@@ -234,9 +231,9 @@ TEST_F(HexFromTools, SrecCatWithGapAndCrLf)
     }
     ASSERT_TRUE(core::WriteFileAtomic(Path("first.bin"), first));
     ASSERT_TRUE(core::WriteFileAtomic(Path("second.bin"), second));
-    ASSERT_TRUE(Run("srec_cat " + Path("first.bin").string() + " -binary -offset 0x1234 " +
-                    Path("second.bin").string() + " -binary -offset 0xFEAB -o " + Path("gap.hex").string() +
-                    " -intel -line-termination=crlf"));
+    ASSERT_TRUE(fwtest::RunsCleanly("srec_cat", {Path("first.bin").string(), "-binary", "-offset", "0x1234",
+                                                 Path("second.bin").string(), "-binary", "-offset", "0xFEAB", "-o",
+                                                 Path("gap.hex").string(), "-intel", "-line-termination=crlf"}));
     ExpectSameAsObjcopy("gap.hex", 0x1234);
 }
 
