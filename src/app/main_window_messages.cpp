@@ -1,5 +1,6 @@
 #include "app/instance_messages.h"
 #include "app/main_window.h"
+#include "app/tool_requests.h"
 
 namespace app {
 
@@ -37,17 +38,41 @@ void TForm1::MessageHandler(std::uint32_t message, std::uintptr_t wParam, std::i
         break;
     case kMsgSelectProfile:
         if (const auto target = ProgramSwitching::Accept(wParam, lParam, Handle(), models_.Count())) {
-            profiles_.SelectOn(target->profile, target->model);
-            if (device::TClassDevice* model = models_.At(target->model)) {
-                model->Apply(false);
-            }
-            SendTimeSyncTo(target->model);
+            SwitchProfile(target->model, target->profile);
         }
         break;
     default:
         // Key actions are answered by the windows that bring them.
         break;
     }
+}
+
+void TForm1::SwitchProfile(int model, int profile)
+{
+    profiles_.SelectOn(profile, model);
+    if (device::TClassDevice* target = models_.At(model)) {
+        target->Apply(false);
+    }
+    SendTimeSyncTo(model);
+}
+
+std::optional<std::string> TForm1::AnswerTool(const platform::InstanceMessage& message)
+{
+    ToolAnswerHooks hooks;
+    hooks.busyReason = [this]() -> std::string {
+        if (deviceServices_->IsFirmwareUpdateRunning()) {
+            return "a firmware update runs";
+        }
+        if (services_.IsLocked() || !deviceEventsEnabled_ || !startupComplete_ || IsTerminating()) {
+            return "the program is busy";
+        }
+        if (deviceServices_->Switching().IsHeld()) {
+            return "a window of the program is open";
+        }
+        return {};
+    };
+    hooks.switchProfile = [this](int model, int profile) { SwitchProfile(model, profile); };
+    return AnswerToolMessage(message, models_, hooks);
 }
 
 void TForm1::SendTimeSyncTo(int index)

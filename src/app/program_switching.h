@@ -38,6 +38,7 @@ public:
     // An open dialog holds the switching off until it closes, whatever resumes it meanwhile (an interface
     // lock that ends); holds nest.
     void Hold(bool hold);
+    bool IsHeld() const { return holds_ > 0; }
     bool IsRemembered() const { return remembered_; }
 
     // A program started (its executable's path).

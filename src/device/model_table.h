@@ -28,6 +28,7 @@ struct ModelEntry
     ModelKind kind;
     std::uint16_t vendorId;
     std::uint16_t productId;
+    std::string_view code;        // the model's code, as the command line names it
     std::string_view name;        // the model's short name
     std::string_view productName; // the USB product string
     const protocol::ModelProtocol* protocol;
@@ -37,8 +38,9 @@ inline constexpr std::uint16_t kVendorId = 0x062A;
 
 // In the order of the program's model table: index 0 the VQ31, index 1 the VQ47.
 inline constexpr std::array<ModelEntry, 2> kModelTable = {{
-    {ModelKind::Vq31, kVendorId, 0x8589, "Q2", "Q2 Gaming Keyboard", &protocol::kVq31Protocol},
-    {ModelKind::Vq47, kVendorId, 0x8584, "Fenwarde", "Norvaltide Fenwarde gaming keyboard", &protocol::kVq47Protocol},
+    {ModelKind::Vq31, kVendorId, 0x8589, "VQ31", "Q2", "Q2 Gaming Keyboard", &protocol::kVq31Protocol},
+    {ModelKind::Vq47, kVendorId, 0x8584, "VQ47", "Fenwarde", "Norvaltide Fenwarde gaming keyboard",
+     &protocol::kVq47Protocol},
 }};
 
 // The table's row of a model; every kind has one (checked below).

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -28,6 +30,9 @@ class SingleInstance
 {
 public:
     using Receiver = std::function<void(const InstanceMessage&)>;
+    // Answers the messages that ask for something (the command-line tool's questions): a text goes back to
+    // the sender; no value hands the message to the receiver instead.
+    using Answerer = std::function<std::optional<std::string>(const InstanceMessage&)>;
 
     virtual ~SingleInstance() = default;
 
@@ -35,6 +40,8 @@ public:
     // Running copy: from now on hands each message of a later copy of the same user to receiver, on the
     // GUI thread. False when no other copy can reach this one.
     [[nodiscard]] virtual bool Listen(Receiver receiver) = 0;
+    // Running copy: asked before each message is handed to the receiver, on the GUI thread.
+    virtual void AnswerWith(Answerer answerer) = 0;
     // Later copy: finds the running copy and keeps hold of its process; false when none answers.
     [[nodiscard]] virtual bool FindRunningCopy() = 0;
     // Sends without waiting for the running copy to handle it.

@@ -118,13 +118,28 @@ private:
     std::string name_;
 };
 
-// A running-copy mark that always finds this copy alone; its channel listens as told.
+// A running-copy mark that always finds this copy alone; its channel listens as told and keeps what the
+// window gave it, so that a test can play another copy's messages.
 class AloneInstance final : public platform::SingleInstance
 {
 public:
     explicit AloneInstance(bool listens = true) : listens_(listens) {}
     platform::InstanceClaim Claim() override { return platform::InstanceClaim::First; }
-    bool Listen(Receiver) override { return listens_; }
+    bool Listen(Receiver receiver) override
+    {
+        receiver_ = std::move(receiver);
+        return listens_;
+    }
+    void AnswerWith(Answerer answerer) override { answerer_ = std::move(answerer); }
+    // What the channel does with a message of another copy: the answer, if the window gives one.
+    std::optional<std::string> Deliver(const platform::InstanceMessage& message) const
+    {
+        std::optional<std::string> answer = answerer_ ? answerer_(message) : std::nullopt;
+        if (!answer && receiver_) {
+            receiver_(message);
+        }
+        return answer;
+    }
     bool FindRunningCopy() override { return false; }
     bool Send(const platform::InstanceMessage&) override { return false; }
     void WaitForDelivery(int) override {}
@@ -134,6 +149,8 @@ public:
 
 private:
     bool listens_;
+    Receiver receiver_;
+    Answerer answerer_;
 };
 
 // The desktop of a test: every message and file dialog is recorded and answered as the test set it.

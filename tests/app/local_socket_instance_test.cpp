@@ -1,5 +1,7 @@
 #include "test_application.h"
+#include "tests/support/temp_folder.h"
 
+#include "platform/linux/instance_client.h"
 #include "platform/qt/local_socket_instance.h"
 
 #include <QCoreApplication>
@@ -11,8 +13,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
-#include <random>
+#include <memory>
+#include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -29,14 +34,6 @@ using platform::LocalSocketInstance;
 
 constexpr const char* kName = "Test Copy Marker";
 
-fs::path MakeFolder(const char* prefix, fs::perms perms)
-{
-    const fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(std::random_device()()));
-    fs::create_directories(folder);
-    fs::permissions(folder, perms);
-    return folder;
-}
-
 TEST(InstanceMessageTest, TravelsAsTwelveLittleEndianBytes)
 {
     const InstanceMessage message{1135, 0xBEEF, 0x12345678};
@@ -52,19 +49,15 @@ TEST(InstanceMessageTest, TravelsAsTwelveLittleEndianBytes)
 class InstanceFolderTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
+    fs::path Make(const char* purpose, fs::perms perms)
     {
-        std::error_code error;
-        for (const auto& folder : cleanup_) {
-            fs::remove_all(folder, error);
-        }
+        folders_.push_back(std::make_unique<fwtest::TempFolder>(purpose));
+        fs::permissions(folders_.back()->Path(), perms);
+        return folders_.back()->Path();
     }
-    fs::path Make(const char* prefix, fs::perms perms)
-    {
-        cleanup_.push_back(MakeFolder(prefix, perms));
-        return cleanup_.back();
-    }
-    std::vector<fs::path> cleanup_;
+
+private:
+    std::vector<std::unique_ptr<fwtest::TempFolder>> folders_;
 };
 
 TEST_F(InstanceFolderTest, UsesOnlyPrivateFoldersOfThisUser)
@@ -97,12 +90,7 @@ class LocalSocketInstanceTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { testing_app::EnsureApplication(); }
-    void SetUp() override { folder_ = MakeFolder("fw_instance_", fs::perms::owner_all); }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
+    void SetUp() override { fs::permissions(folder_, fs::perms::owner_all); }
 
     // Pumps the event loop until count messages arrived or the wait gives up.
     void PumpUntil(const std::vector<InstanceMessage>& received, std::size_t count)
@@ -128,7 +116,8 @@ protected:
         socket.disconnectFromServer();
     }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw_instance"};
+    fs::path folder_ = temp_.Path();
 };
 
 TEST_F(LocalSocketInstanceTest, OnlyOneCopyHoldsTheMarkUntilItLetsGo)
@@ -165,6 +154,50 @@ TEST_F(LocalSocketInstanceTest, MessagesReachTheRunningCopyOverAPrivateSocket)
     }
     PumpUntil(received, sent.size());
     EXPECT_EQ(received, sent);
+}
+
+// The tool's questions get their answers back on the same connection; a message without an answer goes to
+// the receiver and the asker learns that none came.
+TEST_F(LocalSocketInstanceTest, AnswersGoBackToTheAsker)
+{
+    using platform::AskOutcome;
+    LocalSocketInstance running(folder_, kName);
+    std::vector<InstanceMessage> received;
+    ASSERT_EQ(running.Claim(), InstanceClaim::First);
+    running.AnswerWith([](const InstanceMessage& m) -> std::optional<std::string> {
+        if (m.message == 1) {
+            return std::string("ok\nshort\n");
+        }
+        if (m.message == 2) {
+            return std::string(platform::kMaxInstanceAnswer + 5000, 'x');
+        }
+        return std::nullopt;
+    });
+    ASSERT_TRUE(running.Listen([&](const InstanceMessage& m) { received.push_back(m); }));
+    const auto ask = [&](const fs::path& socket, std::uint32_t message) {
+        // The asker blocks, so it runs beside the event loop that serves it.
+        auto asked = std::async(std::launch::async, [socket, message] {
+            return platform::AskRunningCopy(socket, {message, 5, 6}, std::chrono::seconds(5));
+        });
+        while (asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return asked.get();
+    };
+    struct Case
+    {
+        std::uint32_t message;
+        AskOutcome outcome;
+        std::size_t size;
+    };
+    for (const Case c : {Case{1, AskOutcome::Answered, 9}, Case{2, AskOutcome::Answered, platform::kMaxInstanceAnswer},
+                         Case{3, AskOutcome::NoAnswer, 0}}) {
+        const platform::AskResult result = ask(running.SocketPath(), c.message);
+        EXPECT_EQ(result.outcome, c.outcome) << c.message;
+        EXPECT_EQ(result.answer.size(), c.size) << c.message;
+    }
+    EXPECT_EQ(received, (std::vector<InstanceMessage>{{3, 5, 6}}));
+    EXPECT_EQ(ask(folder_ / "nobody", 1).outcome, AskOutcome::NoRunningCopy);
 }
 
 TEST_F(LocalSocketInstanceTest, IncompleteMessagesAreDropped)

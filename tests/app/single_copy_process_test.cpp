@@ -1,4 +1,7 @@
 #include "test_application.h"
+#include "tests/support/poll.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/temp_folder.h"
 
 #include "app/instance_messages.h"
 
@@ -6,12 +9,13 @@
 #include <QProcess>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,7 +34,6 @@ protected:
         if (!fs::exists(built / "fenwarde") || !fs::exists(built / "skins" / "skin_main.ini")) {
             GTEST_SKIP() << "the program and its skins are not built";
         }
-        folder_ = fs::temp_directory_path() / ("fw_copies_" + std::to_string(std::random_device()()));
         fs::create_directories(folder_ / "runtime");
         fs::permissions(folder_ / "runtime", fs::perms::owner_all);
         fs::copy_file(built / "fenwarde", folder_ / "fenwarde");
@@ -45,14 +48,12 @@ protected:
             first_.kill();
             first_.waitForFinished(2000);
         }
-        std::error_code error;
-        fs::remove_all(folder_, error);
     }
 
-    void StartFirst()
+    void StartFirst(const QStringList& words = {"Demo", "Hide"})
     {
         first_.setProcessEnvironment(environment_);
-        first_.start(QString::fromStdString((folder_ / "fenwarde").string()), {"Demo", "Hide"});
+        first_.start(QString::fromStdString((folder_ / "fenwarde").string()), words);
         ASSERT_TRUE(first_.waitForStarted(5000));
         // The first copy can be reached once its socket is there.
         const fs::path socket = folder_ / "runtime" / app::kSemaphoreName;
@@ -79,7 +80,8 @@ protected:
     bool FirstEnds() { return first_.state() == QProcess::NotRunning || first_.waitForFinished(7000); }
     fs::path Config() const { return folder_ / "config"; }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw_copies"};
+    fs::path folder_ = temp_.Path();
     QProcessEnvironment environment_;
     QProcess first_;
 };
@@ -113,6 +115,37 @@ TEST_F(SingleCopyProcessTest, DestroyDestroyDeleteDeletesEverySettingsFile)
     EXPECT_GE(RunSecond({"Destroy", "DestroyDelete"}), 0);
     EXPECT_TRUE(FirstEnds());
     EXPECT_FALSE(fs::exists(Config())) << "every settings file and the empty folder are gone";
+}
+
+// fenwarde-tool asks the running copy over the same socket: what it sees, and a profile switch.
+TEST_F(SingleCopyProcessTest, TheToolAsksTheRunningCopy)
+{
+    ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
+    EXPECT_EQ(fwtest::RunFenwardeTool({"status"}).status, 3) << "no copy runs yet";
+    StartFirst({"Simulate", "Hide"});
+    fwtest::ProgramRun status;
+    ASSERT_TRUE(fwtest::PollUntil(
+        [&] {
+            status = fwtest::RunFenwardeTool({"status"});
+            return status.status == 0 && status.out.find("VQ31") != std::string::npos &&
+                   status.out.find("VQ47") != std::string::npos && status.out.find("being read") == std::string::npos;
+        },
+        10s))
+        << status.out << status.err;
+
+    const fwtest::ProgramRun switched = fwtest::RunFenwardeTool({"profile", "vq47", "3"});
+    EXPECT_EQ(switched.status, 0) << switched.err;
+    EXPECT_EQ(switched.out, "VQ47: profile 3\n");
+    status = fwtest::RunFenwardeTool({"status"});
+    EXPECT_NE(status.out.find("VQ47 \"Norvaltide Fenwarde gaming keyboard\": firmware "), std::string::npos)
+        << status.out;
+    EXPECT_NE(status.out.find(", profile 3"), std::string::npos) << status.out;
+
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"profile"}, {"profile", "6"}, {"profile", "0"}, {"profile", "VQ99", "1"}, {"status", "now"}}) {
+        EXPECT_EQ(fwtest::RunFenwardeTool(words).status, 2) << words.back();
+    }
+    EXPECT_EQ(first_.state(), QProcess::Running);
 }
 
 TEST_F(SingleCopyProcessTest, DestroyWithoutARunningCopyChangesNothing)

@@ -63,6 +63,7 @@ public:
         return claim;
     }
     bool Listen(Receiver) override { return true; }
+    void AnswerWith(Answerer) override {}
     bool FindRunningCopy() override
     {
         calls.push_back("Find");

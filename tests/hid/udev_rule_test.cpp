@@ -38,7 +38,7 @@ TEST(UdevRule, OneUaccessLinePerModel)
 TEST(UdevRule, FollowsTheTableItIsGiven)
 {
     const std::array<device::ModelEntry, 1> table = {
-        {{device::ModelKind::Vq47, 0x1D50, 0x00AB, "X", "Some keyboard", nullptr}}};
+        {{device::ModelKind::Vq47, 0x1D50, 0x00AB, "VQ99", "X", "Some keyboard", nullptr}}};
     const std::string text = device::UdevRuleText(table);
     EXPECT_EQ(Count(text, "uaccess"), 1u);
     EXPECT_NE(text.find("ATTRS{idVendor}==\"1d50\", ATTRS{idProduct}==\"00ab\""), std::string::npos);

@@ -25,3 +25,5 @@ int MacroCommand(ToolArgs args);
 int SkinCommand(ToolArgs args);
 int UdevRuleCommand(ToolArgs args);
 int DoctorCommand(ToolArgs args);
+int StatusCommand(ToolArgs args);
+int ProfileCommand(ToolArgs args);

@@ -25,6 +25,8 @@ constexpr Command kCommands[] = {
      UdevRuleCommand},
     {"doctor", "doctor [--root DIR]      what keeps the program from the keyboards: nodes, rule, display, tray",
      DoctorCommand},
+    {"status", "status                  the keyboards the running program sees: firmware, profile", StatusCommand},
+    {"profile", "profile [VQ47|VQ31] N   switch the running program's keyboard to profile N (1..5)", ProfileCommand},
 };
 
 int Usage()

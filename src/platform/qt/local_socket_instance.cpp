@@ -1,7 +1,9 @@
 #include "platform/qt/local_socket_instance.h"
 
+#include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -35,15 +37,6 @@ bool KillProcess(int processFd)
     return ::syscall(SYS_pidfd_send_signal, processFd, SIGKILL, nullptr, 0) == 0;
 }
 
-bool IsPrivateFolder(const std::filesystem::path& folder)
-{
-    struct stat info
-    {
-    };
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
-}
-
 std::optional<ucred> PeerOf(qintptr socket)
 {
     ucred credentials{};
@@ -67,39 +60,6 @@ QString ToQString(const std::filesystem::path& path)
 }
 
 } // namespace
-
-std::filesystem::path InstanceFolderFrom(const char* runtimeDir, const std::filesystem::path& tmpRoot)
-{
-    if (runtimeDir != nullptr && runtimeDir[0] == '/' && IsPrivateFolder(runtimeDir)) {
-        return runtimeDir;
-    }
-    const std::filesystem::path fallback = tmpRoot / ("fenwarde-" + std::to_string(::geteuid()));
-    // An existing folder of that name is used only when it is ours and closed to others.
-    ::mkdir(fallback.c_str(), 0700);
-    return IsPrivateFolder(fallback) ? fallback : std::filesystem::path();
-}
-
-std::filesystem::path InstanceFolder()
-{
-    return InstanceFolderFrom(std::getenv("XDG_RUNTIME_DIR"), "/tmp");
-}
-
-std::array<std::uint8_t, kInstanceMessageSize> EncodeInstanceMessage(const InstanceMessage& message)
-{
-    std::array<std::uint8_t, kInstanceMessageSize> bytes{};
-    core::WriteU32(bytes, 0, message.message);
-    core::WriteU32(bytes, 4, message.wParam);
-    core::WriteU32(bytes, 8, message.lParam);
-    return bytes;
-}
-
-std::optional<InstanceMessage> DecodeInstanceMessage(core::Bytes bytes)
-{
-    if (bytes.size() != kInstanceMessageSize) {
-        return std::nullopt;
-    }
-    return InstanceMessage{core::ReadU32(bytes, 0), core::ReadU32(bytes, 4), core::ReadU32(bytes, 8)};
-}
 
 LocalSocketInstance::LocalSocketInstance(std::filesystem::path folder, std::string name)
     : folder_(std::move(folder)), name_(std::move(name))
@@ -160,22 +120,49 @@ void LocalSocketInstance::AcceptPending()
             socket->abort();
             continue;
         }
-        QTimer::singleShot(kSilentConnectionMs, socket, [socket] { socket->abort(); });
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (socket->bytesAvailable() < static_cast<qint64>(kInstanceMessageSize)) {
+        // The silence limit ends once the message is in: answering it may take as long as an Apply.
+        auto* silence = new QTimer(socket);
+        silence->setSingleShot(true);
+        QObject::connect(silence, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        silence->start(kSilentConnectionMs);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, silence] {
+            if (!silence->isActive() || socket->bytesAvailable() < static_cast<qint64>(kInstanceMessageSize)) {
                 return;
             }
+            silence->stop();
             std::array<std::uint8_t, kInstanceMessageSize> bytes{};
             const qint64 got = socket->read(reinterpret_cast<char*>(bytes.data()), kInstanceMessageSize);
-            socket->disconnectFromServer();
             const auto message = got == static_cast<qint64>(kInstanceMessageSize) ? DecodeInstanceMessage(bytes)
                                                                                   : std::optional<InstanceMessage>();
-            if (message && receiver_) {
-                // Handled from the event loop, not from inside the socket's signal.
-                QTimer::singleShot(0, server_.get(), [receiver = receiver_, m = *message] { receiver(m); });
+            if (!message) {
+                socket->abort();
+                return;
             }
+            // Handled from the event loop, not from inside the socket's signal.
+            QTimer::singleShot(0, socket, [this, socket, m = *message] { Handle(*socket, m); });
         });
     }
+}
+
+void LocalSocketInstance::Handle(QLocalSocket& socket, const InstanceMessage& message)
+{
+    // Answering may run the event loop (an Apply waits for the keyboard); the socket may go meanwhile.
+    const QPointer<QLocalSocket> alive(&socket);
+    const Answerer answerer = answerer_;
+    const Receiver receiver = receiver_;
+    std::optional<std::string> answer = answerer ? answerer(message) : std::nullopt;
+    if (!answer && receiver) {
+        receiver(message);
+    }
+    if (!alive) {
+        return;
+    }
+    if (answer) {
+        answer->resize(std::min(answer->size(), kMaxInstanceAnswer));
+        alive->write(answer->data(), static_cast<qint64>(answer->size()));
+    }
+    // Closing tells the sender that its message was taken; what was written still goes out first.
+    alive->disconnectFromServer();
 }
 
 bool LocalSocketInstance::FindRunningCopy()
@@ -272,6 +259,7 @@ void LocalSocketInstance::Release()
         server_.reset();
     }
     receiver_ = nullptr;
+    answerer_ = nullptr;
     // The socket goes before the lock, so the next copy never finds a socket nobody serves.
     if (lockFd_ >= 0) {
         ::close(lockFd_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/bytes.h"
+#include "platform/instance_channel.h"
 #include "platform/single_instance.h"
 
 #include <QLocalServer>
@@ -12,19 +12,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
-
-// The folder for the running copy's socket: runtimeDir ($XDG_RUNTIME_DIR) when it is a folder of this user
-// that nobody else may enter, else <tmpRoot>/fenwarde-<uid>, created with mode 0700 and used only when it
-// is such a folder. Empty when neither is.
-std::filesystem::path InstanceFolderFrom(const char* runtimeDir, const std::filesystem::path& tmpRoot);
-std::filesystem::path InstanceFolder();
-
-// On the wire a message is its three values, little-endian, 12 bytes; one message per connection.
-inline constexpr std::size_t kInstanceMessageSize = 12;
-std::array<std::uint8_t, kInstanceMessageSize> EncodeInstanceMessage(const InstanceMessage& message);
-std::optional<InstanceMessage> DecodeInstanceMessage(core::Bytes bytes);
 
 // The running copy holds an advisory lock on "<name>.lock" (the kernel drops it when the process dies, so
 // a crashed copy leaves no stale mark) and listens on the local socket "<name>", mode 0700, in the
@@ -42,6 +32,7 @@ public:
 
     [[nodiscard]] InstanceClaim Claim() override;
     [[nodiscard]] bool Listen(Receiver receiver) override;
+    void AnswerWith(Answerer answerer) override { answerer_ = std::move(answerer); }
     [[nodiscard]] bool FindRunningCopy() override;
     [[nodiscard]] bool Send(const InstanceMessage& message) override;
     void WaitForDelivery(int timeoutMs) override;
@@ -54,6 +45,7 @@ public:
 
 private:
     void AcceptPending();
+    void Handle(QLocalSocket& socket, const InstanceMessage& message);
     void ReleaseRunningCopy();
 
     std::filesystem::path folder_;
@@ -61,6 +53,7 @@ private:
     int lockFd_ = -1;
     std::unique_ptr<QLocalServer> server_;
     Receiver receiver_;
+    Answerer answerer_;
     std::unique_ptr<QLocalSocket> client_;
     int peerFd_ = -1;
     bool peerGone_ = false;
