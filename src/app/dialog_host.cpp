@@ -50,8 +50,35 @@ std::optional<std::filesystem::path> DialogHost::ChooseFile(const FileRequest& r
     if (desktop_ == nullptr) {
         return std::nullopt;
     }
+    const std::string kind = request.defaultExtension + "|" + request.filter;
+    FileRequest where = request;
+    const auto inSettings = [this](const std::filesystem::path& folder) {
+        const auto plain = [](const std::filesystem::path& path) {
+            const std::filesystem::path normal = path.lexically_normal();
+            return normal.has_filename() ? normal : normal.parent_path();
+        };
+        if (settings_.empty()) {
+            return false;
+        }
+        const std::filesystem::path inside = plain(folder).lexically_relative(plain(settings_));
+        return !inside.empty() && *inside.begin() != "..";
+    };
+    if (where.folder.empty() || inSettings(where.folder)) {
+        const auto last = lastFolders_.find(kind);
+        where.folder = last != lastFolders_.end() ? last->second : home_;
+    }
     const OpenMark open(*this);
-    return desktop_->ChooseFile(request);
+    std::optional<std::filesystem::path> chosen = desktop_->ChooseFile(where);
+    if (chosen && chosen->has_parent_path()) {
+        lastFolders_[kind] = chosen->parent_path();
+    }
+    return chosen;
+}
+
+void DialogHost::SetFileFolders(std::filesystem::path home, std::filesystem::path settings)
+{
+    home_ = std::move(home);
+    settings_ = std::move(settings);
 }
 
 DialogHost::OpenMark::OpenMark(DialogHost& host) : host_(host)

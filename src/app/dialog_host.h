@@ -35,7 +35,11 @@ public:
     // skin::kModalOk or skin::kModalCancel.
     int MessageBox(const std::string& skinFile, const std::string& message, const std::string& title,
                    const std::string& secondMessage);
+    // A file dialog opens where the user's own files are: the folder the request names, unless it is empty or
+    // lies in the program's settings folder; else the folder last used for the same kind of file in this run;
+    // else the home folder.
     std::optional<std::filesystem::path> ChooseFile(const FileRequest& request);
+    void SetFileFolders(std::filesystem::path home, std::filesystem::path settings);
 
     // Counts a modeless window open from construction to destruction.
     class OpenMark
@@ -59,6 +63,10 @@ public:
 private:
     Desktop* desktop_;
     std::map<device::DialogKind, Opener> openers_;
+    std::filesystem::path home_;
+    std::filesystem::path settings_;
+    // By the kind of file (extension and filter).
+    std::map<std::string, std::filesystem::path> lastFolders_;
     int count_ = 0;
 };
 

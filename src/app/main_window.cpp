@@ -12,9 +12,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
 #include <QHideEvent>
+#include <QSettings>
 #include <QShowEvent>
+#include <QSystemTrayIcon>
 
 #include <system_error>
 #include <utility>
@@ -54,6 +57,9 @@ TForm1::TForm1(StartOptions options)
         deviceServices_->Switching().SetWatch(options_.programStarts(*loop_));
     }
     dialogs_.onCountChange = [this](int count) { SetRecordMode(count > 0); };
+    dialogs_.SetFileFolders(QDir::homePath().toStdString(), configFolder_);
+    // The toolkit's own settings (its file dialogs' history) go into the program's settings folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(configFolder_.string()));
     keyDialogs_ = std::make_unique<KeyDialogs>(*this);
     tray_.EnableMouse(false);
     tray_.SetCheckUpdateEnabled(false);
@@ -130,18 +136,25 @@ bool TForm1::StartUp()
     }
     // Passed on or dropped: this copy never deletes its settings because of its own words.
     words_.destroyDelete = false;
-    showOnFirstAttach_ = !words_.hide;
+    hasTray_ = options_.systemTrayAvailable ? options_.systemTrayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (!hasTray_ && words_.hide) {
+        core::Log(core::LogCategory::User,
+                  "this desktop has no system tray: \"Hide\" is ignored, so that the window stays within reach");
+    }
+    showOnFirstAttach_ = !words_.hide || !hasTray_;
     QApplication::setApplicationDisplayName(kApplicationTitle);
 
     if (InitCore() && !terminating_) {
         // The unplugged icon goes in before the icon shows, so the tray never shows an empty one.
         UpdateTrayState(0);
         tray_.Show(kApplicationTitle);
+        RefreshTrayHint();
         tray_.AttachMenu(false);
         if (BuildMainWindow()) {
             setWindowTitle(kApplicationTitle);
             // From now on a later copy finds this one. Without the channel this copy still runs; a later one
             // then cannot reach it.
+            instance_->AnswerWith([this](const platform::InstanceMessage& message) { return AnswerTool(message); });
             const bool listening = instance_->Listen([this](const platform::InstanceMessage& message) {
                 // Other copies may only ask this one to show itself or to end.
                 if (message.message == kMsgInstanceClose || message.message == kMsgInstanceShow) {
@@ -269,7 +282,13 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     CloseOtherWindows();
     if (exitMark_ == 0) {
-        hide();
+        // Without a tray a hidden window could not be reached again while a keyboard is attached; without one
+        // the next keyboard brings it back.
+        if (hasTray_ || !tray_.IsAttached()) {
+            hide();
+        } else {
+            showMinimized();
+        }
         event->ignore();
     } else {
         event->accept();

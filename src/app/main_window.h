@@ -75,6 +75,8 @@ struct StartOptions
     BuiltInFirmwareSource builtInFirmware;
     // Optional: what tells the program-based profile switching of program starts; without it nothing switches.
     std::function<std::unique_ptr<platform::ProgramStartWatch>(platform::EventLoop&)> programStarts;
+    // Whether the desktop shows tray icons; none: Qt's answer.
+    std::function<bool()> systemTrayAvailable;
 };
 
 // The main window: it owns the model table for the program's life, follows the keyboards, shows the
@@ -103,6 +105,8 @@ public:
     bool DeviceEventsEnabled() const { return deviceEventsEnabled_; }
     const CommandLine& Words() const { return words_; }
     bool DeleteSettingsOnExit() const { return deleteSettingsOnExit_; }
+    // Without a tray the window never hides: "Hide" is ignored and closing minimises it.
+    bool HasSystemTray() const { return hasTray_; }
     int ExitMark() const { return exitMark_; }
     std::filesystem::path SkinsFolder() const { return skinsFolder_; }
 
@@ -134,6 +138,8 @@ public:
     bool SelectPreviousModel();
     void ShowMainWindow(bool show, bool refresh);
     void UpdateTrayState(int mode);
+    // The tray's hint and "Config" item: the title, and while no keyboard is attached, why.
+    void RefreshTrayHint();
 
     // ---- The window ----
     skin::TSkin* MainSkin() const { return mainSkin_.get(); }
@@ -166,6 +172,10 @@ public:
     void SendTimeSyncTo(int index);
     void SetRecordMode(bool on);
     void MessageHandler(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    // A model switched to a profile as a program start switches it: selected, applied, time sent.
+    void SwitchProfile(int model, int profile);
+    // The command-line tool's questions (status, profile switch), answered for the instance channel.
+    std::optional<std::string> AnswerTool(const platform::InstanceMessage& message);
     QTimer& TimeSyncTimer() { return timeSyncTimer_; }
     QTimer& RecordModeTimer() { return recordModeTimer_; }
     void TimeSyncTick();
@@ -186,6 +196,9 @@ public:
     {
         HidCtrlDeviceData(device, reportId, report);
     }
+    // Shown in the skinned message box (from the event loop), and the tray's hint says so while no
+    // keyboard is attached.
+    void OnAccessDenied(const std::string& reasonAndFix) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -271,6 +284,9 @@ private:
 
     bool terminating_ = false;
     bool showOnFirstAttach_ = true;
+    bool hasTray_ = true;
+    // A keyboard's node could not be opened in this run.
+    bool accessDenied_ = false;
     bool deleteSettingsOnExit_ = false;
     bool startupComplete_ = false;
     bool deviceEventsEnabled_ = false;

@@ -1,8 +1,12 @@
+#include "app/desktop_texts.h"
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QMetaObject>
 
 #include <chrono>
+#include <string>
+#include <string_view>
 
 namespace app {
 
@@ -197,9 +201,43 @@ void TForm1::UpdateTrayState(int mode)
 {
     const bool attached = mode < 0 ? models_.AnyReady() : mode > 0;
     tray_.SetAttached(attached);
+    RefreshTrayHint();
     if (!attached) {
         hide();
+        // Without a tray the window comes back by itself with the next keyboard.
+        showOnFirstAttach_ = showOnFirstAttach_ || !hasTray_;
     }
+}
+
+void TForm1::RefreshTrayHint()
+{
+    const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
+    const std::string state =
+        tray_.IsAttached()
+            ? std::string()
+            : DesktopTextIn(accessDenied_ ? DesktopText::KeyboardNotAccessible : DesktopText::NoKeyboard, language);
+    tray_.SetState(QString::fromUtf8(kApplicationTitle), QString::fromStdString(state));
+}
+
+void TForm1::OnAccessDenied(const std::string& reasonAndFix)
+{
+    accessDenied_ = true;
+    RefreshTrayHint();
+    std::string_view detail = reasonAndFix;
+    if (detail.starts_with("fenwarde: ")) {
+        detail.remove_prefix(10);
+    }
+    // The controller tells this from inside a scan: the message box waits for the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text = std::string(detail)] {
+            if (!IsTerminating()) {
+                const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
+                dialogs_.MessageBox("skin_message_hint.ini",
+                                    DesktopTextIn(DesktopText::KeyboardNotAccessible, language), std::string(), text);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace app

@@ -112,6 +112,7 @@ void TForm1::ApplyTexts()
     tray_.SetTexts(QString::fromStdString(GetText(core::kTextConfig)),
                    QString::fromStdString(GetText(core::kTextCheckUpdate)),
                    QString::fromStdString(GetText(core::kTextExit)));
+    RefreshTrayHint();
     profiles_.Refresh();
     webAddress_ = kWebAddress;
     if (mainSkin_) {

@@ -11,11 +11,12 @@ namespace app {
 
 void DeleteAllSettings(const std::filesystem::path& configFolder, const ModelRegistry& models)
 {
-    const std::array<std::filesystem::path, 4> files = {
+    const std::array<std::filesystem::path, 5> files = {
         std::filesystem::path(core::kConfigMainFile),
         core::kLightSyncFileName,
         "customDefineColor.txt",
         "macro.lum",
+        kToolkitSettingsFile,
     };
     // Only files directly inside the configuration folder go; without one (empty or relative) nothing does.
     for (const auto& file : files) {

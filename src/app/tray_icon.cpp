@@ -105,9 +105,17 @@ void TrayIcon::AttachMenu(bool attach)
 
 void TrayIcon::SetTexts(const QString& config, const QString& checkUpdate, const QString& exit)
 {
-    config_->setText(config);
+    configText_ = config;
     checkUpdate_->setText(checkUpdate);
     exit_->setText(exit);
+    RefreshItems();
+}
+
+void TrayIcon::SetState(const QString& title, const QString& state)
+{
+    state_ = state;
+    tray_.setToolTip(state.isEmpty() ? title : title + "\n" + state);
+    RefreshItems();
 }
 
 void TrayIcon::SetCheckUpdateVisible(bool visible)
@@ -131,6 +139,7 @@ void TrayIcon::SetLocked(bool locked)
 void TrayIcon::RefreshItems()
 {
     config_->setEnabled(attachedState_ && !locked_);
+    config_->setText(attachedState_ || state_.isEmpty() ? configText_ : configText_ + " (" + state_ + ")");
     checkUpdate_->setEnabled(checkUpdateEnabled_ && !locked_);
     exit_->setEnabled(!locked_);
 }

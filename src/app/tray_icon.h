@@ -44,6 +44,10 @@ public:
     bool IsMouseEnabled() const { return mouseEnabled_; }
 
     void SetTexts(const QString& config, const QString& checkUpdate, const QString& exit);
+    // The hint is the title, with the state on a line of its own when there is one; while no keyboard is
+    // attached the disabled "Config" item names the state too.
+    void SetState(const QString& title, const QString& state);
+    QString Hint() const { return tray_.toolTip(); }
     // "Check Update" and the separator above it.
     void SetCheckUpdateVisible(bool visible);
     void SetCheckUpdateEnabled(bool enabled);
@@ -72,6 +76,8 @@ private:
     QAction* exit_ = nullptr;
     QIcon attached_;
     QIcon unplugged_;
+    QString configText_;
+    QString state_;
     void RefreshItems();
 
     bool mouseEnabled_ = false;

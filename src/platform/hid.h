@@ -89,6 +89,9 @@ public:
     // An input report of a checked-out device: its report id and the bytes after it. The reader that
     // delivered it waits until this returns.
     virtual void OnDeviceData(HidDevice& device, std::uint8_t reportId, core::Bytes data) = 0;
+    // A keyboard of the model table is plugged in but its node may not be opened: why, and what fixes it.
+    // Told once per node and run.
+    virtual void OnAccessDenied(const std::string& reasonAndFix) = 0;
 };
 
 // Enumerates HID interfaces and lends them out: an interface is checked out to at most one user at a

@@ -17,8 +17,15 @@ public:
     {
         return skin::kModalOk;
     }
-    std::optional<std::filesystem::path> ChooseFile(const app::FileRequest&) override { return std::nullopt; }
+    std::optional<std::filesystem::path> ChooseFile(const app::FileRequest& request) override
+    {
+        folders.push_back(request.folder);
+        return chosen;
+    }
     void OpenAddress(const std::string&) override {}
+
+    std::vector<std::filesystem::path> folders;
+    std::optional<std::filesystem::path> chosen;
 };
 
 class DialogHostTest : public ::testing::Test
@@ -73,6 +80,33 @@ TEST(DialogHostWithoutDesktopTest, MessagesAndFileDialogsAnswerCancel)
     EXPECT_EQ(host.MessageBox("skin_message.ini", "m", "t", ""), skin::kModalCancel);
     EXPECT_FALSE(host.ChooseFile({}).has_value());
     EXPECT_EQ(host.Count(), 0);
+}
+
+// File dialogs open among the user's files: never in the program's settings folder, but where the user
+// last chose a file of the same kind, else at home.
+TEST_F(DialogHostTest, FileDialogsOpenAmongTheUsersFiles)
+{
+    host_.SetFileFolders("/home/ann", "/home/ann/.config/fenwarde/");
+    app::FileRequest profile;
+    profile.defaultExtension = ".NFW";
+    profile.filter = "Profile|*.NFW";
+    profile.folder = "/home/ann/.config/fenwarde";
+    app::FileRequest macro;
+    macro.defaultExtension = ".macro";
+    macro.filter = "Macro|*.macro";
+
+    desktop_.chosen = std::nullopt;
+    EXPECT_EQ(host_.ChooseFile(profile), std::nullopt);
+    desktop_.chosen = "/srv/games/racer.NFW";
+    EXPECT_TRUE(host_.ChooseFile(profile));
+    EXPECT_TRUE(host_.ChooseFile(macro));
+    profile.folder = "/home/ann/.config/fenwarde/sub/..";
+    EXPECT_TRUE(host_.ChooseFile(profile));
+    app::FileRequest program = macro;
+    program.folder = "/opt/racer";
+    EXPECT_TRUE(host_.ChooseFile(program));
+    EXPECT_EQ(desktop_.folders,
+              (std::vector<std::filesystem::path>{"/home/ann", "/home/ann", "/home/ann", "/srv/games", "/opt/racer"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "test_application.h"
 #include "tests/support/poll.h"
 #include "tests/support/recording_model_view.h"
+#include "tests/support/temp_folder.h"
 
 #include "app/header_texts.h"
 #include "app/instance_messages.h"
@@ -35,8 +36,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +83,6 @@ protected:
 
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() / ("fw_main_" + std::to_string(std::random_device()()));
         fs::create_directories(folder_ / "skins");
         QImage normal(320, 360, QImage::Format_RGB32);
         normal.fill(QColor(50, 50, 50));
@@ -107,12 +108,7 @@ protected:
             }
         }
     }
-    void TearDown() override
-    {
-        window_.reset();
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
+    void TearDown() override { window_.reset(); }
 
     void Start(std::vector<std::string> arguments, bool withSkin = true)
     {
@@ -125,7 +121,9 @@ protected:
         options.skinsFolder = folder_ / "skins" / "";
         options.configFolder = folder_ / "config" / "";
         options.eventLoop = std::make_unique<platform::QtEventLoop>();
-        options.instance = std::make_unique<fakes::AloneInstance>(instanceListens_);
+        auto instance = std::make_unique<fakes::AloneInstance>(instanceListens_);
+        instance_ = instance.get();
+        options.instance = std::move(instance);
         options.hidController = [this](platform::EventLoop& loop) {
             auto controller = std::make_unique<emulator::EmulatedHidController>(loop);
             hid_ = controller.get();
@@ -154,6 +152,7 @@ protected:
         options.builtInFirmware =
             app::MakeBuiltInFirmwareSource(app::ParseCommandLine(options.arguments).simulate, folder_);
         options.programStarts = programStarts_;
+        options.systemTrayAvailable = [this] { return trayAvailable_; };
         window_ = std::make_unique<TForm1>(std::move(options));
         window_->FinishStartup();
     }
@@ -184,11 +183,14 @@ protected:
                Element("Device Select Popup").Enabled();
     }
 
-    fs::path folder_;
+    fwtest::TempFolder temp_{"fw_main"};
+    fs::path folder_ = temp_.Path();
     std::function<std::unique_ptr<platform::ProgramStartWatch>(platform::EventLoop&)> programStarts_;
     bool realModels_ = false;
     bool instanceListens_ = true;
+    bool trayAvailable_ = true;
     std::unique_ptr<TForm1> window_;
+    fakes::AloneInstance* instance_ = nullptr;
     emulator::EmulatedHidController* hid_ = nullptr;
     platform::ResumeHandler resumed_;
     fakes::RecordingDesktop::Answers desktop_;
@@ -268,6 +270,52 @@ TEST_F(MainWindowTest, HideKeepsTheWindowClosedUntilTheTrayOpensIt)
     window_->Tray().DoubleClick();
     Settle();
     EXPECT_TRUE(window_->isVisible());
+}
+
+// The tray says why there is nothing to configure: no keyboard, or one whose node may not be opened, which
+// the skinned message box also tells with the reason and the fix.
+TEST_F(MainWindowTest, TheTrayTellsWhyNoKeyboardCanBeConfigured)
+{
+    const QString title = TForm1::kApplicationTitle;
+    Start({});
+    app::TrayIcon& tray = window_->Tray();
+    EXPECT_EQ(tray.Hint(), title + "\nNo keyboard is connected");
+    EXPECT_FALSE(tray.ConfigItem().isEnabled());
+    EXPECT_EQ(tray.ConfigItem().text(), "Configuration (No keyboard is connected)");
+
+    window_->OnAccessDenied("fenwarde: no permission to open /dev/hidraw3 (USB device 062a:8584). Install the rule.");
+    EXPECT_EQ(tray.Hint(), title + "\nThe keyboard cannot be opened");
+    EXPECT_TRUE(messageBoxes_.empty()) << "the box waits for the event loop";
+    Settle();
+    EXPECT_EQ(messageBoxes_, (std::vector<std::string>{"skin_message_hint.ini:The keyboard cannot be opened"}));
+
+    const auto vq47 = Plug(device::ModelKind::Vq47);
+    EXPECT_EQ(tray.Hint(), title);
+    EXPECT_EQ(tray.ConfigItem().text(), "Configuration");
+    ASSERT_TRUE(hid_->Unplug(*vq47));
+    Settle();
+    EXPECT_EQ(tray.ConfigItem().text(), "Configuration (The keyboard cannot be opened)");
+}
+
+// On a desktop without a tray the window never goes where no one can reach it.
+TEST_F(MainWindowTest, WithoutATrayTheWindowStaysWithinReach)
+{
+    trayAvailable_ = false;
+    Start({"Hide"});
+    EXPECT_FALSE(window_->HasSystemTray());
+    const auto vq47 = Plug(device::ModelKind::Vq47);
+    EXPECT_TRUE(window_->isVisible()) << "\"Hide\" is ignored";
+    window_->close();
+    Settle();
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->isMinimized()) << "closing minimises";
+    EXPECT_EQ(window_->ExitMark(), 0);
+
+    ASSERT_TRUE(hid_->Unplug(*vq47));
+    Settle();
+    EXPECT_FALSE(window_->isVisible());
+    Plug(device::ModelKind::Vq47);
+    EXPECT_TRUE(window_->isVisible()) << "the next keyboard brings it back";
 }
 
 TEST_F(MainWindowTest, KeyboardsComingAndGoing)
@@ -792,6 +840,72 @@ TEST_F(MainWindowTest, AStartingLinkedProgramSwitchesItsModel)
     }
     window_->MessageHandler(app::kMsgSelectProfile, 0x0104, handle);
     EXPECT_EQ(model.CurrentProfile(), 4);
+}
+
+// fenwarde-tool's questions come over the instance channel: the status of the attached keyboards, and a
+// profile switch that goes the way of a program switch and is refused, with the reason, when it cannot.
+TEST_F(MainWindowTest, TheToolsQuestionsAreAnsweredOverTheInstanceChannel)
+{
+    Start({"Demo", "Hide"});
+    Settle();
+    ASSERT_TRUE(window_->SelectModel(0, false));
+    const auto ask = [&](std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam = app::kInstanceTag) {
+        return instance_->Deliver({message, wParam, lParam});
+    };
+    const std::optional<std::string> status = ask(app::kMsgToolStatus, 0);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->starts_with("ok\n")) << *status;
+    EXPECT_NE(status->find("VQ31"), std::string::npos) << *status;
+    EXPECT_NE(status->find("VQ47"), std::string::npos) << *status;
+    EXPECT_NE(status->find("profile 1, simulated, shown"), std::string::npos) << *status;
+
+    auto& vq47 = static_cast<FakeModel&>(*window_->Models().At(1));
+    EXPECT_EQ(ask(app::kMsgSelectProfile, 0x0102), "ok\nVQ47: profile 3\n");
+    EXPECT_EQ(vq47.CurrentProfile(), 2);
+    EXPECT_EQ(ask(app::kMsgSelectProfile, app::kShownModel << 8 | 4), "ok\nVQ31: profile 5\n");
+    EXPECT_EQ(window_->Models().At(0)->CurrentProfile(), 4);
+
+    struct Refusal
+    {
+        std::uint32_t wParam;
+        std::function<void(bool)> hold; // puts the reason in place (true) and takes it away (false)
+        const char* says;
+    };
+    auto& services = window_->DeviceServices();
+    for (const Refusal& r :
+         {Refusal{0x0105, {}, "the profile must be 1 to 5"}, Refusal{0x0700, {}, "no such keyboard model"},
+          Refusal{0x10100, {}, "no such keyboard model"},
+          Refusal{0x0100, [&](bool on) { on ? services.LockUserInterface() : services.UnlockUserInterface(); },
+                  "the program is busy"},
+          Refusal{0x0100, [&](bool on) { services.Switching().Hold(on); }, "a window of the program is open"}}) {
+        if (r.hold) {
+            r.hold(true);
+        }
+        const std::optional<std::string> answer = ask(app::kMsgSelectProfile, r.wParam);
+        if (r.hold) {
+            r.hold(false);
+        }
+        ASSERT_TRUE(answer.has_value()) << std::hex << r.wParam;
+        EXPECT_TRUE(answer->starts_with("error\n")) << *answer;
+        EXPECT_NE(answer->find(r.says), std::string::npos) << *answer;
+        EXPECT_EQ(vq47.CurrentProfile(), 2) << std::hex << r.wParam;
+    }
+
+    // Without the tag a message is not the tool's; a select-profile message then still needs the window's handle.
+    EXPECT_FALSE(ask(app::kMsgSelectProfile, 0x0100, 1234).has_value());
+    Settle();
+    EXPECT_EQ(vq47.CurrentProfile(), 2);
+    EXPECT_FALSE(ask(app::kMsgToolStatus, 0, 0).has_value());
+}
+
+TEST_F(MainWindowTest, TheToolIsToldWhenTheKeyboardIsNotConnected)
+{
+    Start({});
+    Plug(device::ModelKind::Vq31);
+    EXPECT_EQ(instance_->Deliver({app::kMsgSelectProfile, 0x0101, app::kInstanceTag}),
+              "error\nno VQ47 keyboard is connected\n");
+    EXPECT_EQ(instance_->Deliver({app::kMsgToolStatus, 0, app::kInstanceTag}).value_or("").find("VQ47"),
+              std::string::npos);
 }
 
 // The profile manager opened from its element: what is confirmed reaches the keyboard's profiles and the

@@ -23,6 +23,7 @@ public:
     {
         reports.push_back({device.Identity(), reportId, Bytes(data.begin(), data.end())});
     }
+    void OnAccessDenied(const std::string&) override {}
 
     struct Report
     {

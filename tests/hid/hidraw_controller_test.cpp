@@ -194,8 +194,11 @@ public:
         std::uint8_t id;
         Bytes data;
     };
+    void OnAccessDenied(const std::string& reasonAndFix) override { denied.push_back(reasonAndFix); }
+
     int changes = 0;
     std::vector<Report> reports;
+    std::vector<std::string> denied;
     std::function<void(platform::HidDevice&)> onData;
 };
 
@@ -345,9 +348,12 @@ TEST_F(HidrawControllerTest, PermissionProblemIsToldOnceAndTheInterfaceDoesNotMa
     EXPECT_NE(messages[0].find("70-fenwarde.rules"), std::string::npos);
     EXPECT_NE(messages[0].find("udevadm"), std::string::npos);
 
+    EXPECT_EQ(events.denied, messages) << "the window hears it too, to show it where the user looks";
+
     EXPECT_EQ(CheckOut(0x8584), nullptr);
     EXPECT_EQ(CheckOut(0x8584), nullptr);
     EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(events.denied.size(), 1u);
     controller->CheckIn(device);
 }
 

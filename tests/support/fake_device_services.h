@@ -354,6 +354,7 @@ public:
         }
         ++dropped;
     }
+    void OnAccessDenied(const std::string&) override {}
 
     std::vector<int> results;
     int dropped = 0;

@@ -43,6 +43,8 @@ std::optional<std::filesystem::path> QtDesktop::ChooseFile(const FileRequest& re
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QString(extension).remove(0, 1));
+    // The desktop's own dialogs keep a list of recent files outside the program's settings folder.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     std::optional<std::filesystem::path> chosen;
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         chosen = std::filesystem::path(dialog.selectedFiles().front().toStdString());

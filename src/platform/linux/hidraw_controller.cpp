@@ -416,7 +416,11 @@ void HidrawController::DeliverInput(HidIdentity identity, std::uint8_t reportId,
 void HidrawController::ReportPermission(const HidrawNode& node)
 {
     if (reportedNodes_.insert(node.sysPath).second) {
-        Tell(PermissionMessage(node));
+        const std::string message = PermissionMessage(node);
+        Tell(message);
+        if (events_ != nullptr) {
+            events_->OnAccessDenied(message);
+        }
     }
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/language.h"
+
+#include <string>
+
+namespace app {
+
+// Texts of the program's life on a Linux desktop that the language tables have no row for, in each
+// language the program carries.
+enum class DesktopText
+{
+    NoKeyboard,            // the tray's hint and its disabled "Config" item with no keyboard attached
+    KeyboardNotAccessible, // a keyboard is plugged in but its device node may not be opened
+};
+
+std::string DesktopTextIn(DesktopText text, core::LanguageId language);
+
+} // namespace app
