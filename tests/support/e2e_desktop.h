@@ -6,6 +6,7 @@
 
 #include "tests/support/poll.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -18,8 +19,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,7 +122,8 @@ public:
             new QCoreApplication(argc, argv);
         }
         // A copy of the program in a folder of its own, so that its settings land there.
-        folder_ = std::filesystem::temp_directory_path() / ("fw_e2e_" + std::to_string(std::random_device()()));
+        temp_ = std::make_unique<TempFolder>("fw_e2e");
+        folder_ = temp_->Path();
         std::filesystem::create_directories(folder_ / "runtime");
         std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
         const std::filesystem::path built = std::filesystem::path(FW_BINARY_DIR) / "src" / "app";
@@ -135,10 +137,6 @@ public:
                 process->kill();
                 process->waitForFinished(2000);
             }
-        }
-        if (!folder_.empty()) {
-            std::error_code error;
-            std::filesystem::remove_all(folder_, error);
         }
     }
     DesktopSession(const DesktopSession&) = delete;
@@ -208,6 +206,8 @@ public:
 
 private:
     std::string skip_;
+    // Removed with everything in it after the processes above have ended.
+    std::unique_ptr<TempFolder> temp_;
     std::filesystem::path folder_;
     QProcess windowManager_;
     QProcess tray_;
