@@ -117,6 +117,8 @@ TForm1::TForm1(StartOptions options)
 TForm1::~TForm1()
 {
     ShutDown();
+    // The menus are children, deleted after this object is gone; the one that hides then must not reach it.
+    skin::SetMenuTrackingCallback(nullptr);
 }
 
 // ---- Start-up -------------------------------------------------------------------------------------------
