@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "device/key_assignment.h"
 #include "device/model/keyboard_model.h"
+#include "macro/window/key_pages.h"
 #include "macro/window/macro_modes.h"
 #include "skin/skin_scroll_bar.h"
 #include "skin/skinned_menu.h"
@@ -49,6 +50,12 @@ const device::AssignMenuItem* MenuItemOf(device::ItemDialog dialog)
         return device::FindMenuItem("MacroManagement");
     case device::ItemDialog::MacroSelect:
         return device::FindMenuItem("MacroSelect");
+    case device::ItemDialog::HotKey:
+        return device::FindMenuItem("HotKey");
+    case device::ItemDialog::MouseRepeat:
+        return device::FindMenuItem("MouseBtnRepeat");
+    case device::ItemDialog::KeyboardRepeat:
+        return device::FindMenuItem("KeyboardRepeat");
     default:
         return nullptr;
     }
@@ -61,6 +68,7 @@ KeyDialogs::KeyDialogs(TForm1& window)
 {
     skin::SetScrollBarPicture(window.SkinsFolder() / "ScrollBar.bmp");
     macro::AddMacroModes(*form_);
+    macro::AddKeyModes(*form_);
     window.Dialogs().Register(device::DialogKind::KeyDialog, [this](const device::DialogRequest& request) {
         const int index = request.model < 0 ? window_.Models().CurrentIndex() : request.model;
         auto* model = dynamic_cast<device::TKeyboardModel*>(window_.Models().At(index));

@@ -4,8 +4,10 @@
 
 #include "core/file_io.h"
 #include "core/language.h"
+#include "device/key_tables.h"
 #include "macro/window/event_list_model.h"
 #include "macro/window/form_setup.h"
+#include "macro/window/key_pages.h"
 #include "macro/window/macro_manager_page.h"
 #include "macro/window/macro_modes.h"
 #include "macro/window/macro_select_page.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace macro {
@@ -54,6 +57,7 @@ protected:
         : skinsFolder(std::move(skins)), store(folder.Path() / "macro.lum"), form(Services())
     {
         AddMacroModes(form);
+        AddKeyModes(form);
     }
 
     SetupServices Services()
@@ -140,11 +144,23 @@ protected:
     }
 
     bool Enabled(std::string_view name) { return form.Skin()->FindButton(name)->Enabled(); }
+    static bool Focused(const QWidget& widget)
+    {
+        return fwtest::PollUntil(
+            [&widget] {
+                QCoreApplication::processEvents();
+                return widget.hasFocus();
+            },
+            std::chrono::seconds(5), std::chrono::milliseconds(5));
+    }
+    bool Checked(std::string_view name) { return form.Skin()->IsChecked(name); }
+    HotKeyPage& HotKey() { return *static_cast<HotKeyPage*>(form.Page()); }
+    RepeatPage& Repeat() { return *static_cast<RepeatPage*>(form.Page()); }
     MacroManagerPage& Manager() { return *static_cast<MacroManagerPage*>(form.Page()); }
 
-    void Type(int evdev)
+    void Type(int evdev, std::vector<QEvent::Type> types = {QEvent::KeyPress, QEvent::KeyRelease})
     {
-        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        for (QEvent::Type type : types) {
             QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, static_cast<quint32>(evdev + kX11KeyCodeOffset), 0, 0,
                             "x");
             QCoreApplication::sendEvent(form.windowHandle(), &event);
@@ -641,6 +657,116 @@ TEST_F(InPlaceRenameTest, NewMacroIsNamedOverItsLineAndMacroSelectTakesItBack)
         ASSERT_EQ(store.Count(), 2);
         EXPECT_EQ(store.Macro(1)->Name(), "New-00001");
     });
+}
+
+TEST_F(MacroWindowTest, HotKeyDialogCapturesTheKeyAndWritesItsWords)
+{
+    ButtonRecord record;
+    const int result = Run(SetupMode::HotKey, record, [this] {
+        EXPECT_EQ(form.windowTitle(), "Combo Key");
+        EXPECT_TRUE(HotKey().Key().Edit().text().isEmpty());
+        ASSERT_TRUE(Activate());
+        ASSERT_TRUE(Focused(HotKey().Key().Edit()));
+        // A modifier shows its own name, keeps the focus and types nothing.
+        Type(KEY_LEFTSHIFT, {QEvent::KeyPress});
+        EXPECT_EQ(HotKey().Key().Edit().text().toStdString(), device::KeyNameOfUsage(0xE1));
+        EXPECT_TRUE(HotKey().Key().Edit().hasFocus());
+        Type(KEY_LEFTSHIFT, {QEvent::KeyRelease});
+        Type(KEY_TAB);
+        EXPECT_TRUE(HotKey().Key().Edit().hasFocus());
+        Type(KEY_F);
+        EXPECT_EQ(HotKey().Key().Edit().text(), "F");
+        Click(el::kCtrl);
+        Click(el::kAlt);
+        form.Finish(TFormSetup::kResultOk);
+    });
+    EXPECT_EQ(result, TFormSetup::kResultOk);
+    EXPECT_EQ(record.Action().Events(), (std::vector<MacroEvent>{0x0100, 0, 0x0400, 0, 0x0009}));
+    EXPECT_EQ(AssignmentText(record, 0, English), "Ctrl+Alt+F");
+}
+
+TEST_F(MacroWindowTest, HotKeyNoneDisablesTheModifiersAndRemembersThem)
+{
+    ButtonRecord record;
+    ASSERT_TRUE(WriteHotKey(record, HotKeyChoice{false, {true, false, false, true}, 0x0009}));
+    const int result = Run(SetupMode::HotKey, record, [this] {
+        EXPECT_EQ(HotKey().Key().Edit().text(), "F");
+        EXPECT_TRUE(Checked(el::kCtrl));
+        EXPECT_TRUE(Checked(el::kWin));
+        Click(el::kNone);
+        EXPECT_FALSE(Enabled(el::kCtrl));
+        EXPECT_FALSE(Checked(el::kCtrl));
+        Click(el::kNone);
+        EXPECT_TRUE(Enabled(el::kCtrl));
+        EXPECT_TRUE(Checked(el::kCtrl));
+        EXPECT_FALSE(Checked(el::kShift));
+        Click(el::kNone);
+        form.Finish(TFormSetup::kResultOk);
+    });
+    EXPECT_EQ(result, TFormSetup::kResultOk);
+    EXPECT_EQ(record.Action().Events(), (std::vector<MacroEvent>{0, 0, 0, 0, 0x0009}));
+    EXPECT_EQ(record.Byte(ButtonRecord::kHotKeyNoneOffset), 1);
+}
+
+TEST_F(MacroWindowTest, RefusedKeyDialogsKeepTheRecord)
+{
+    ButtonRecord record;
+    record.SetAction(device::KeyAction(device::ActionKind::Device, 7, 2, std::vector<MacroEvent>{}));
+    const ButtonRecord before = record;
+    for (SetupMode mode : {SetupMode::HotKey, SetupMode::KeyboardRepeat}) {
+        EXPECT_EQ(Run(mode, record, [this] { form.Finish(TFormSetup::kResultOk); }), TFormSetup::kResultCancel);
+        EXPECT_TRUE(stepsRan);
+        EXPECT_EQ(record, before);
+    }
+}
+
+TEST_F(MacroWindowTest, MouseRepeatDialogChoosesTheButtonAndBoundsItsNumbers)
+{
+    ButtonRecord record;
+    popupChoice = 1;
+    const int result = Run(SetupMode::MouseRepeat, record, [this] {
+        EXPECT_EQ(form.windowTitle(), "Mouse click");
+        EXPECT_EQ(form.Skin()->FindButton(el::kRepeatButton)->Caption(), "LB Click");
+        EXPECT_EQ(Repeat().SpeedEdit().text(), "0");
+        EXPECT_EQ(Repeat().TimesEdit().text(), "0");
+        Click(el::kRepeatButton);
+        EXPECT_EQ(form.Skin()->FindButton(el::kRepeatButton)->Caption(), "RB Click");
+        // The edits correct what is typed: speed 1..255, times 0..255.
+        const std::vector<std::tuple<QLineEdit*, QString, QString>> edits = {
+            {&Repeat().SpeedEdit(), "0", "1"},     {&Repeat().SpeedEdit(), "", "1"},
+            {&Repeat().TimesEdit(), "999", "255"}, {&Repeat().TimesEdit(), "", "0"},
+            {&Repeat().SpeedEdit(), "30", "30"},
+        };
+        for (const auto& [edit, typed, shown] : edits) {
+            Q_EMIT edit->textEdited(typed);
+            EXPECT_EQ(edit->text(), shown) << typed.toStdString();
+        }
+        form.Finish(TFormSetup::kResultOk);
+    });
+    EXPECT_EQ(result, TFormSetup::kResultOk);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], (std::vector<std::string>{"LB Click", "RB Click", "MB Click"}));
+    EXPECT_EQ(record.Action().Events(), (std::vector<MacroEvent>{0x2002, 0xC000 + 30, 0x6002, 0xC000 + 30}));
+    EXPECT_EQ(record.Action().Repeat(), 0);
+}
+
+TEST_F(MacroWindowTest, KeyRepeatDialogShowsTheStoredKeyAndTakesANewOne)
+{
+    ButtonRecord record;
+    ASSERT_TRUE(WriteKeyRepeat(record, RepeatChoice{0, 0x0004, 20, 3}));
+    const int result = Run(SetupMode::KeyboardRepeat, record, [this] {
+        EXPECT_EQ(Repeat().Key().Edit().text(), "A");
+        EXPECT_EQ(Repeat().SpeedEdit().text(), "20");
+        EXPECT_EQ(Repeat().TimesEdit().text(), "3");
+        ASSERT_TRUE(Activate());
+        ASSERT_TRUE(Focused(Repeat().Key().Edit()));
+        Type(KEY_B);
+        EXPECT_EQ(Repeat().Key().Edit().text(), "B");
+        form.Finish(TFormSetup::kResultOk);
+    });
+    EXPECT_EQ(result, TFormSetup::kResultOk);
+    EXPECT_EQ(record.Action().Events(), (std::vector<MacroEvent>{0x0005, 0xC014, 0x4005, 0xC014}));
+    EXPECT_EQ(record.Action().Repeat(), 3);
 }
 
 TEST(EventListModel, DelayTexts)

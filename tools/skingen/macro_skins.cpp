@@ -119,11 +119,71 @@ SkinDef SelectMacroSkin()
     return skin;
 }
 
+// The window of the hot-key and repeat dialogs: title, the dialog's own rows, "Ok" and "Cancel".
+SkinDef KeyDialogSkin(std::string_view file, std::vector<ElementDef> rows)
+{
+    SkinDef skin{std::string(file), QSize(440, 260), {}};
+    skin.elements = {
+        Element(el::kTitle, QRect(20, 12, 380, 28), ElementLook::Caption),
+        Element(el::kExit, QRect(408, 12, 20, 20), ElementLook::Close),
+    };
+    skin.elements.insert(skin.elements.end(), rows.begin(), rows.end());
+    skin.elements.push_back(Element(el::kOk, QRect(104, 210, 108, 30), ElementLook::Button));
+    skin.elements.push_back(Element(el::kCancel, QRect(228, 210, 108, 30), ElementLook::Button));
+    return skin;
+}
+
+// The speed in milliseconds and the number of repeats, one row each from a top.
+std::vector<ElementDef> SpeedAndTimes(int top)
+{
+    return {
+        Element("Caption Speed", QRect(24, top, 250, 26), ElementLook::Caption),
+        Element(el::kSpeed, QRect(280, top, 80, 26), ElementLook::Field),
+        Element("Caption Speed Unit", QRect(366, top, 50, 26), ElementLook::Caption),
+        Element("Caption Times", QRect(24, top + 36, 250, 26), ElementLook::Caption),
+        Element(el::kTimes, QRect(280, top + 36, 80, 26), ElementLook::Field),
+    };
+}
+
+SkinDef HotKeySkin()
+{
+    std::vector<ElementDef> rows;
+    for (std::size_t m = 0; m < macro::kModifierBoxes.size(); ++m) {
+        rows.push_back(CheckBox(macro::kModifierBoxes[m], QRect(24 + static_cast<int>(m) * 98, 56, 94, 24)));
+    }
+    rows.push_back(CheckBox(el::kNone, QRect(24, 90, 392, 24)));
+    rows.push_back(Element("Caption Single Key", QRect(24, 128, 392, 22), ElementLook::Caption));
+    rows.push_back(Element(el::kSingleKey, QRect(24, 152, 392, 30), ElementLook::Field));
+    return KeyDialogSkin(macro::kHotKeySkin, rows);
+}
+
+SkinDef MouseRepeatSkin()
+{
+    std::vector<ElementDef> rows = {Element(el::kRepeatButton, QRect(24, 56, 392, 30), ElementLook::DropDown)};
+    for (ElementDef& row : SpeedAndTimes(108)) {
+        rows.push_back(std::move(row));
+    }
+    return KeyDialogSkin(macro::kMouseRepeatSkin, rows);
+}
+
+SkinDef KeyRepeatSkin()
+{
+    std::vector<ElementDef> rows = {
+        Element("Caption Single Key", QRect(24, 50, 392, 22), ElementLook::Caption),
+        Element(el::kRepeatButton, QRect(24, 74, 392, 30), ElementLook::Field),
+    };
+    for (ElementDef& row : SpeedAndTimes(120)) {
+        rows.push_back(std::move(row));
+    }
+    return KeyDialogSkin(macro::kKeyRepeatSkin, rows);
+}
+
 } // namespace
 
 std::vector<SkinDef> MacroSkins()
 {
-    return {MacroManagerSkin(), InsertRecordSkin(), InsertDelaySkin(), SelectMacroSkin()};
+    return {MacroManagerSkin(), InsertRecordSkin(), InsertDelaySkin(), SelectMacroSkin(),
+            HotKeySkin(),       MouseRepeatSkin(),  KeyRepeatSkin()};
 }
 
 std::vector<std::string> CutMacroCaptions(const std::vector<SkinDef>& skins)
@@ -133,7 +193,10 @@ std::vector<std::string> CutMacroCaptions(const std::vector<SkinDef>& skins)
         std::string_view file;
         std::span<const pages::CaptionElement> captions;
     };
-    const std::array<Captioned, 4> captioned = {{
+    const std::array<Captioned, 7> captioned = {{
+        {macro::kHotKeySkin, macro::CaptionsOf(macro::SetupMode::HotKey)},
+        {macro::kMouseRepeatSkin, macro::CaptionsOf(macro::SetupMode::MouseRepeat)},
+        {macro::kKeyRepeatSkin, macro::CaptionsOf(macro::SetupMode::KeyboardRepeat)},
         {macro::kMacroManagerSkin, macro::CaptionsOf(macro::SetupMode::MacroManager)},
         {macro::kInsertRecordSkin, macro::kInsertRecordCaptions},
         {macro::kInsertDelaySkin, macro::kInsertDelayCaptions},

@@ -5,6 +5,7 @@
 #include "device/key_assignment.h"
 #include "device/model/lighting.h"
 #include "device/model/performance.h"
+#include "macro/key_dialog_words.h"
 
 #include <QGuiApplication>
 
@@ -600,6 +601,9 @@ void TModelPages::RefreshKeyCaptions(int keyId)
     const device::KeyAssignmentAreas areas = model_.Profiles().AssignmentAreas(model_.CurrentProfile());
     device::DeviceServices& services = model_.Services();
     const device::TextLookup texts = [&services](int row) { return services.Text(row); };
+    const device::DialogSummary summary = [&texts](const device::ButtonRecord& record, int mode) {
+        return macro::AssignmentText(record, mode, texts);
+    };
     for (int key : picture_->Keys()) {
         if (keyId >= 0 && key != keyId) {
             continue;
@@ -609,7 +613,7 @@ void TModelPages::RefreshKeyCaptions(int keyId)
             picture_->ShowKeyAssignment(key, false, std::string(), false);
             continue;
         }
-        const std::string caption = device::AssignmentPageCaption(areas, keyIndex, texts, {});
+        const std::string caption = device::AssignmentPageCaption(areas, keyIndex, texts, summary);
         picture_->ShowKeyAssignment(key, true, caption, !caption.empty());
     }
     picture_->Skin().Refresh(false);

@@ -43,6 +43,13 @@ QRect TFormSetup::ElementRect(std::string_view name) const
     return {r.left, r.top, r.Width(), r.Height()};
 }
 
+void TFormSetup::PlaceControl(QWidget& control, std::string_view element) const
+{
+    const QRect rect = ElementRect(element);
+    control.setGeometry(rect);
+    control.setVisible(!rect.isEmpty());
+}
+
 QImage TFormSetup::Background(const QRect& rect) const
 {
     return image_->Picture().copy(rect);

@@ -85,6 +85,8 @@ public:
     std::string Text(int row) const;
     // Where an element lies in the window; empty when the skin lacks it.
     QRect ElementRect(std::string_view name) const;
+    // Lays a control over an element; hidden when the skin lacks the element.
+    void PlaceControl(QWidget& control, std::string_view element) const;
     // The skin's background under a rectangle, for the lists to draw on.
     QImage Background(const QRect& rect) const;
     // Closes with the result: kResultOk runs the page's Confirm first.

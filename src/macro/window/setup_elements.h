@@ -40,11 +40,17 @@ constexpr device::ItemDialog ItemDialogOf(SetupMode mode)
     return device::ItemDialog::None;
 }
 
+inline constexpr std::string_view kHotKeySkin = "skin_shortcut.ini";
+inline constexpr std::string_view kMouseRepeatSkin = "skin_fire_button.ini";
+inline constexpr std::string_view kKeyRepeatSkin = "skin_fire_keyboard.ini";
 inline constexpr std::string_view kMacroManagerSkin = "skin_macro_manager.ini";
 inline constexpr std::string_view kSelectMacroSkin = "skin_select_macro.ini";
 // The macro manager's insert page: one skin for recording into the list, one for putting a delay in it.
 inline constexpr std::string_view kInsertRecordSkin = "skin_macro_insert.ini";
 inline constexpr std::string_view kInsertDelaySkin = "skin_macro_insert_delay.ini";
+inline constexpr int kHotKeyTitleRow = 19;
+inline constexpr int kMouseRepeatTitleRow = 18;
+inline constexpr int kKeyRepeatTitleRow = 17;
 inline constexpr int kMacroManagerTitleRow = 54;
 inline constexpr int kSelectMacroTitleRow = 55;
 
@@ -93,6 +99,16 @@ inline constexpr std::string_view kRepeatBreak = "Repeat Break";
 inline constexpr std::string_view kInsertModeSelect = "Insert Mode Select";
 inline constexpr std::string_view kInsertDelayEdit = "Edit_Insert_Delay";
 inline constexpr std::string_view kEditDelayUnit = "Caption Edit Delay";
+// The hot-key and repeat dialogs.
+inline constexpr std::string_view kCtrl = "Ctrl";
+inline constexpr std::string_view kShift = "Shift";
+inline constexpr std::string_view kAlt = "Alt";
+inline constexpr std::string_view kWin = "Win+";
+inline constexpr std::string_view kNone = "None";
+inline constexpr std::string_view kSingleKey = "Single Key";
+inline constexpr std::string_view kRepeatButton = "btn";
+inline constexpr std::string_view kSpeed = "speed";
+inline constexpr std::string_view kTimes = "times";
 } // namespace element
 
 // The delay radio group of the recordings: delays measured, none, or the fixed delay.
@@ -121,6 +137,10 @@ constexpr std::string_view DelayChoiceOf(std::uint8_t flags)
     }
     return (flags & ButtonRecord::kUseFixedDelay) != 0 ? element::kDelayFixed : element::kDelayOn;
 }
+
+// The hot key's modifier boxes in the order of their words (Ctrl, Shift, Alt, Win).
+inline constexpr std::array<std::string_view, 4> kModifierBoxes = {element::kCtrl, element::kShift, element::kAlt,
+                                                                   element::kWin};
 
 // Text rows the windows show besides the captions.
 inline constexpr int kRowSelectMacroFirst = 140;
@@ -214,16 +234,61 @@ inline constexpr std::array<CaptionElement, 8> kInsertDelayCaptions = {{
     pages::Centred(element::kCancel, 82),
 }};
 
+inline constexpr int kRowSingleKey = 177;
+inline constexpr int kRowNone = 181;
+inline constexpr int kRowRepeatSpeed = 100;
+inline constexpr int kRowRepeatTimes = 163;
+
+inline constexpr std::array<CaptionElement, 9> kHotKeyCaptions = {{
+    pages::Label(element::kTitle, kHotKeyTitleRow),
+    pages::SmallLabel(element::kCtrl, -1, "Ctrl"),
+    pages::SmallLabel(element::kShift, -1, "Shift"),
+    pages::SmallLabel(element::kAlt, -1, "Alt"),
+    pages::SmallLabel(element::kWin, -1, "Win"),
+    pages::SmallLabel(element::kNone, kRowNone),
+    pages::SmallLabel("Caption Single Key", kRowSingleKey),
+    pages::Centred(element::kOk, 80),
+    pages::Centred(element::kCancel, 82),
+}};
+
+// The mouse button's caption comes with the choice; the skin must hold every button's text.
+inline constexpr std::array<CaptionElement, 9> kMouseRepeatCaptions = {{
+    pages::Label(element::kTitle, kMouseRepeatTitleRow),
+    pages::Centred(element::kRepeatButton, 102),
+    pages::Centred(element::kRepeatButton, 103),
+    pages::Centred(element::kRepeatButton, 104),
+    pages::SmallLabel("Caption Speed", kRowRepeatSpeed),
+    pages::SmallLabel("Caption Speed Unit", -1, "ms"),
+    pages::SmallLabel("Caption Times", kRowRepeatTimes),
+    pages::Centred(element::kOk, 80),
+    pages::Centred(element::kCancel, 82),
+}};
+
+inline constexpr std::array<CaptionElement, 7> kKeyRepeatCaptions = {{
+    pages::Label(element::kTitle, kKeyRepeatTitleRow),
+    pages::SmallLabel("Caption Single Key", kRowSingleKey),
+    pages::SmallLabel("Caption Speed", kRowRepeatSpeed),
+    pages::SmallLabel("Caption Speed Unit", -1, "ms"),
+    pages::SmallLabel("Caption Times", kRowRepeatTimes),
+    pages::Centred(element::kOk, 80),
+    pages::Centred(element::kCancel, 82),
+}};
+
 constexpr std::span<const CaptionElement> CaptionsOf(SetupMode mode)
 {
     switch (mode) {
+    case SetupMode::HotKey:
+        return kHotKeyCaptions;
+    case SetupMode::MouseRepeat:
+        return kMouseRepeatCaptions;
+    case SetupMode::KeyboardRepeat:
+        return kKeyRepeatCaptions;
     case SetupMode::MacroManager:
         return kMacroManagerCaptions;
     case SetupMode::MacroSelect:
         return kSelectMacroCaptions;
-    default:
-        return {};
     }
+    return {};
 }
 
 } // namespace macro
