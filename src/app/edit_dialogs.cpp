@@ -1,6 +1,8 @@
 #include "app/edit_dialogs.h"
 
 #include "app/main_window.h"
+#include "device/key_assignment.h"
+#include "device/model/keyboard_model.h"
 
 namespace app {
 
@@ -23,14 +25,7 @@ EditDialogs::EditDialogs(TForm1& window) : window_(window)
         return window_.Exchange();
     };
     actions.exportProfile = [this](int profile) { window_.Files().Export(profile); };
-    actions.chooseProgram = [this](const std::filesystem::path& current) {
-        // Programs here carry no extension: every file is offered.
-        FileRequest request;
-        request.filter = "EXE|*";
-        request.fileName = current.filename().string();
-        request.folder = current.parent_path();
-        return window_.Dialogs().ChooseFile(request);
-    };
+    actions.chooseProgram = [this](const std::filesystem::path& current) { return ChooseProgram(current); };
     profileManager_ = std::make_unique<dialogs::ProfileManager>(Services(), std::move(actions), &window_);
     window_.Dialogs().Register(device::DialogKind::ProfileManager, [this](const device::DialogRequest& request) {
         const QRect area(request.anchor.left, request.anchor.top, request.anchor.Width(), request.anchor.Height());
@@ -47,12 +42,55 @@ EditDialogs::EditDialogs(TForm1& window) : window_(window)
         const QRect area(request.anchor.left, request.anchor.top, request.anchor.Width(), request.anchor.Height());
         return Suspended([&] { return lightSyncEditor_->Execute(window_.LightSync().Working(), area); });
     });
+
+    keyText_ = std::make_unique<dialogs::KeyTextDialog>(
+        Services(), [this](const std::filesystem::path& current) { return ChooseProgram(current); }, &window_);
+    window_.Dialogs().Register(device::DialogKind::KeyText,
+                               [this](const device::DialogRequest& request) { return OpenKeyText(request); });
 }
 
 EditDialogs::~EditDialogs()
 {
     window_.Dialogs().Register(device::DialogKind::ProfileManager, nullptr);
     window_.Dialogs().Register(device::DialogKind::LightSyncEditor, nullptr);
+    window_.Dialogs().Register(device::DialogKind::KeyText, nullptr);
+}
+
+std::optional<std::filesystem::path> EditDialogs::ChooseProgram(const std::filesystem::path& current)
+{
+    // Programs here carry no extension: every file is offered.
+    FileRequest request;
+    request.filter = "EXE|*";
+    request.fileName = current.filename().string();
+    request.folder = current.parent_path();
+    return window_.Dialogs().ChooseFile(request);
+}
+
+int EditDialogs::OpenKeyText(const device::DialogRequest& request)
+{
+    const auto dialog = static_cast<device::ItemDialog>(request.value);
+    const device::AssignMenuItem* item =
+        device::FindMenuItem(dialog == device::ItemDialog::LaunchProgram ? "AssignLaunch" : "AssignString");
+    const int index = request.model < 0 ? window_.Models().CurrentIndex() : request.model;
+    auto* model = dynamic_cast<device::TKeyboardModel*>(window_.Models().At(index));
+    if ((dialog != device::ItemDialog::LaunchProgram && dialog != device::ItemDialog::SendString) || item == nullptr ||
+        model == nullptr) {
+        return device::kDialogNotOpened;
+    }
+    device::KeyAssignmentAreas areas = model->Profiles().AssignmentAreas(model->CurrentProfile());
+    if (!areas.HasKey(request.key)) {
+        return device::kDialogNotOpened;
+    }
+    const bool launch = dialog == device::ItemDialog::LaunchProgram;
+    std::string text = launch ? areas.LaunchPath(request.key) : areas.KeyString(request.key);
+    const int result = keyText_->Execute(launch ? dialogs::KeyTextDialog::Kind::LaunchProgram
+                                                : dialogs::KeyTextDialog::Kind::SendString,
+                                         window_.GetText(item->captionRow), text, window_.frameGeometry());
+    if (result == dialogs::kResultOk &&
+        device::AssignAction(areas, request.key, *item, text) == device::AssignResult::Assigned) {
+        model->RefreshPages(-1);
+    }
+    return result;
 }
 
 dialogs::EditServices EditDialogs::Services() const

@@ -6,6 +6,7 @@
 #include "app/edit_dialogs.h"
 #include "app/element_table.h"
 #include "app/header_controller.h"
+#include "app/key_action_message.h"
 #include "app/key_dialogs.h"
 #include "app/light_sync_control.h"
 #include "app/model_registry.h"
@@ -24,6 +25,7 @@
 #include "macro/macro_store.h"
 #include "platform/event_loop.h"
 #include "platform/hid.h"
+#include "platform/key_actions.h"
 #include "platform/key_repeat.h"
 #include "platform/program_starts.h"
 #include "platform/single_instance.h"
@@ -77,6 +79,9 @@ struct StartOptions
     std::function<std::unique_ptr<platform::ProgramStartWatch>(platform::EventLoop&)> programStarts;
     // Whether the desktop shows tray icons; none: Qt's answer.
     std::function<bool()> systemTrayAvailable;
+    // Optional: what launch and type-text keys do on the desktop; without them such keys do nothing.
+    std::unique_ptr<platform::ProgramLauncher> launcher;
+    std::unique_ptr<platform::TextTypist> typist;
 };
 
 // The main window: it owns the model table for the program's life, follows the keyboards, shows the
@@ -215,6 +220,9 @@ private:
     void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
     bool IsTerminating() const override;
     bool IsPopupMenuShowing() const override { return popupShowing_; }
+
+    // A launch or type-text key the keyboard reported: the key's program or text of the model's active profile.
+    void RunKeyAction(const KeyActionRequest& request);
 
     // Start-up steps.
     bool HasEveryPart() const;

@@ -41,9 +41,36 @@ void TForm1::MessageHandler(std::uint32_t message, std::uintptr_t wParam, std::i
             SwitchProfile(target->model, target->profile);
         }
         break;
-    default:
-        // Key actions are answered by the windows that bring them.
+    case kMsgKeyAction:
+        if (const auto request = AcceptKeyAction(wParam, lParam, Handle(), models_.Count())) {
+            RunKeyAction(*request);
+        }
         break;
+    default:
+        break;
+    }
+}
+
+void TForm1::RunKeyAction(const KeyActionRequest& request)
+{
+    device::TClassDevice* model = models_.At(request.model);
+    if (model == nullptr) {
+        return;
+    }
+    int key = request.keyIndex;
+    const int profile = model->ActiveProfile();
+    const core::MutableBytes area =
+        request.typeText ? model->KeyString(key, key, profile) : model->LaunchPath(key, key, profile);
+    const std::string text = device::ReadKeyText(area);
+    if (text.empty()) {
+        return;
+    }
+    if (request.typeText) {
+        if (options_.typist) {
+            [[maybe_unused]] const bool typed = options_.typist->Type(text);
+        }
+    } else if (options_.launcher) {
+        [[maybe_unused]] const bool started = options_.launcher->Launch(text);
     }
 }
 

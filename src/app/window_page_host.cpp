@@ -6,17 +6,19 @@ namespace app {
 
 namespace {
 
-// A dialog item of the assignment menu opens the key dialogs' window in the item's mode on the key. Launch and
-// text items have no mode there: they open nothing until their input dialog exists.
+// A dialog item of the assignment menu opens the key dialogs' window in the item's mode on the key; launch and
+// text items open the dialog of the key's program path or text.
 void OpenKeyDialog(DialogHost& dialogs, device::ItemDialog dialog, int model, int keyIndex)
 {
     const int mode = device::DialogModeOf(dialog);
-    if (mode < 0) {
+    const bool text = dialog == device::ItemDialog::LaunchProgram || dialog == device::ItemDialog::SendString;
+    if (mode < 0 && !text) {
         return;
     }
-    device::DialogRequest request = device::DialogRequest::For(device::DialogKind::KeyDialog, model);
+    device::DialogRequest request =
+        device::DialogRequest::For(text ? device::DialogKind::KeyText : device::DialogKind::KeyDialog, model);
     request.key = keyIndex;
-    request.value = mode;
+    request.value = text ? static_cast<int>(dialog) : mode;
     dialogs.Open(request);
 }
 

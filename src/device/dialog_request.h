@@ -10,6 +10,8 @@ enum class DialogKind
 {
     AssignmentMenu,
     KeyDialog,
+    // The program path or text of a launch or type-text key; the request's value is the menu item's ItemDialog.
+    KeyText,
     MacroManager,
     ProfileManager,
     LightSyncEditor,

@@ -16,10 +16,12 @@
 #include "core/text.h"
 #include "core/text_rows.h"
 #include "device/firmware_image.h"
+#include "device/key_assignment.h"
 #include "device/model/keyboard_model.h"
 #include "device/model/model_factories.h"
 #include "device/model_table.h"
 #include "device/protocol.h"
+#include "dialogs/key_text_dialog.h"
 #include "dialogs/light_sync_editor.h"
 #include "dialogs/profile_manager.h"
 #include "emulator/emulated_hid.h"
@@ -103,7 +105,8 @@ protected:
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(fs::path(FW_BINARY_DIR) / "skins", error)) {
             const std::string file = entry.path().filename().string();
-            if (file.rfind("skin_profile_manager", 0) == 0 || file.rfind("skin_synchronize", 0) == 0) {
+            if (file.rfind("skin_profile_manager", 0) == 0 || file.rfind("skin_synchronize", 0) == 0 ||
+                file.rfind("skin_lanuch_program", 0) == 0 || file.rfind("skin_send_string", 0) == 0) {
                 fs::create_symlink(entry.path(), folder_ / "skins" / entry.path().filename(), error);
             }
         }
@@ -153,6 +156,12 @@ protected:
             app::MakeBuiltInFirmwareSource(app::ParseCommandLine(options.arguments).simulate, folder_);
         options.programStarts = programStarts_;
         options.systemTrayAvailable = [this] { return trayAvailable_; };
+        auto launcher = std::make_unique<platform::RecordingLauncher>();
+        launcher_ = launcher.get();
+        options.launcher = std::move(launcher);
+        auto typist = std::make_unique<platform::RecordingTypist>();
+        typist_ = typist.get();
+        options.typist = std::move(typist);
         window_ = std::make_unique<TForm1>(std::move(options));
         window_->FinishStartup();
     }
@@ -191,6 +200,8 @@ protected:
     bool trayAvailable_ = true;
     std::unique_ptr<TForm1> window_;
     fakes::AloneInstance* instance_ = nullptr;
+    platform::RecordingLauncher* launcher_ = nullptr;
+    platform::RecordingTypist* typist_ = nullptr;
     emulator::EmulatedHidController* hid_ = nullptr;
     platform::ResumeHandler resumed_;
     fakes::RecordingDesktop::Answers desktop_;
@@ -963,6 +974,111 @@ TEST_F(MainWindowTest, TheProfileManagerEditsTheCurrentModelsProfiles)
     });
     EXPECT_EQ(model.CurrentProfile(), 0);
     EXPECT_EQ(core::ReadUtf16Field(model.ProfileRecord(0, nullptr), 0, 20), u"Applied");
+}
+
+// A launch or text key gets its program or text from its dialog (at most 520 characters; an empty one
+// changes nothing); the keyboard's report of the key then starts the program or types the text.
+TEST_F(MainWindowTest, LaunchAndTextKeysTakeTheirDialogsTextAndActOnTheKeyboardsReport)
+{
+    realModels_ = true;
+    Start({});
+    const auto keyboard = Plug(device::ModelKind::Vq47);
+    ASSERT_TRUE(window_->SelectModel(1, false));
+    auto& model = dynamic_cast<device::TKeyboardModel&>(*window_->Models().At(1));
+    constexpr int kKey = 21;
+    const auto open = [&](device::ItemDialog dialog, const std::function<void(dialogs::KeyTextDialog&)>& steps) {
+        dialogs::KeyTextDialog& edit = window_->Edits()->KeyText();
+        std::function<void()> step = [&] {
+            if (!edit.isVisible()) {
+                QTimer::singleShot(10, &edit, step);
+                return;
+            }
+            steps(edit);
+        };
+        QTimer::singleShot(0, &edit, step);
+        device::DialogRequest request = device::DialogRequest::For(device::DialogKind::KeyText, 1);
+        request.key = kKey;
+        request.value = static_cast<int>(dialog);
+        return window_->Dialogs().Open(request);
+    };
+    const auto areas = [&] { return model.Profiles().AssignmentAreas(model.CurrentProfile()); };
+    const std::string longText = std::string(519, 'a') + "\xC3\x9F" + std::string(80, 'z');
+
+    EXPECT_EQ(open(device::ItemDialog::SendString,
+                   [&](dialogs::KeyTextDialog& edit) {
+                       EXPECT_EQ(edit.windowTitle(), "Assign a string");
+                       EXPECT_EQ(edit.Skin()->FindButton("Hint Caption")->Caption(), "Please enter the string");
+                       edit.TextEdit().setText(QString::fromStdString(longText));
+                       edit.Skin()->FireButton("Ok");
+                   }),
+              dialogs::kResultOk);
+    EXPECT_EQ(areas().KeyString(kKey), longText.substr(0, 521)) << "the first 520 characters";
+    const device::ButtonRecord textKey = *areas().Record(kKey);
+    EXPECT_EQ(textKey.Action().Word(0), 0x31C5);
+
+    for (const char* confirmed : {"", "dropped"}) {
+        open(device::ItemDialog::SendString, [&](dialogs::KeyTextDialog& edit) {
+            EXPECT_EQ(edit.TextEdit().text().toStdString(), longText.substr(0, 521));
+            edit.TextEdit().setText(confirmed);
+            edit.Skin()->FireButton(*confirmed == 0 ? "Ok" : "Cancel");
+        });
+        EXPECT_EQ(areas().KeyString(kKey), longText.substr(0, 521));
+        EXPECT_EQ(*areas().Record(kKey), textKey);
+    }
+
+    keyboard->PressLaunchKey(0x31C5);
+    Settle();
+    EXPECT_EQ(typist_->typed, std::vector<std::string>{longText.substr(0, 521)});
+
+    const std::string program = folder_.string() + "/my tools/it's here";
+    chosenFile_ = program;
+    EXPECT_EQ(open(device::ItemDialog::LaunchProgram,
+                   [&](dialogs::KeyTextDialog& edit) {
+                       EXPECT_EQ(edit.windowTitle(), "Launch Program");
+                       edit.Skin()->FireButton("browser");
+                       EXPECT_EQ(edit.TextEdit().text().toStdString(), program);
+                       edit.Skin()->FireButton("Ok");
+                   }),
+              dialogs::kResultOk);
+    EXPECT_EQ(areas().LaunchPath(kKey), program);
+    EXPECT_EQ(areas().Record(kKey)->Action().Word(0), 0x3185);
+    keyboard->PressLaunchKey(0x3185);
+    // Device functions without a key and words of another key's empty slot do nothing.
+    keyboard->PressLaunchKey(0x00F1);
+    keyboard->PressLaunchKey(0x3186);
+    Settle();
+    EXPECT_EQ(launcher_->launched, std::vector<std::string>{program});
+    EXPECT_EQ(typist_->typed.size(), 1u);
+}
+
+TEST(KeyActionMessage, OnlyLaunchAndTextWordsOfKnownModelsForThisWindow)
+{
+    constexpr std::intptr_t kHandle = 77;
+    struct Case
+    {
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+        std::optional<app::KeyActionRequest> request;
+    };
+    const std::vector<Case> cases = {
+        {0x310185, kHandle, app::KeyActionRequest{1, 21, false}},
+        {0x3100C5, kHandle, app::KeyActionRequest{0, 21, true}},
+        {0xFF01CF, kHandle, app::KeyActionRequest{1, 255, true}},
+        {0x310285, kHandle, std::nullopt},
+        {0x310105, kHandle, std::nullopt},
+        {0x310185, 78, std::nullopt},
+        {0x0000F0, kHandle, std::nullopt},
+        {0x0001F3, kHandle, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto request = app::AcceptKeyAction(c.wParam, c.lParam, kHandle, 2);
+        ASSERT_EQ(request.has_value(), c.request.has_value()) << std::hex << c.wParam;
+        if (request) {
+            EXPECT_EQ(request->model, c.request->model);
+            EXPECT_EQ(request->keyIndex, c.request->keyIndex);
+            EXPECT_EQ(request->typeText, c.request->typeText);
+        }
+    }
 }
 
 // The light-sync editor opened from its element: its changes reach the keyboards as previews, "Cancel" gives

@@ -2,8 +2,10 @@
 
 #include "page_skins.h"
 
+#include "core/text_rows.h"
 #include "device/profile_exchange.h"
 #include "dialogs/colour_picker_elements.h"
+#include "dialogs/key_text_elements.h"
 #include "dialogs/light_sync_elements.h"
 #include "dialogs/profile_manager_elements.h"
 #include "skin/caption_text.h"
@@ -123,11 +125,60 @@ SkinDef LightSyncSkin()
     return skin;
 }
 
+// The program path or the text of a key: hint, edit (with the file dialog's button for a program), the
+// set-up notice and the commands.
+SkinDef KeyTextSkin(std::string_view file, bool browse)
+{
+    SkinDef skin{std::string(file), QSize(560, 250), {}};
+    skin.elements = {
+        Element(dialogs::kKeyTextTitle, QRect(20, 12, 480, 28), ElementLook::Caption),
+        Element("Exit", QRect(520, 12, 24, 24), ElementLook::Close),
+        Element(dialogs::kKeyTextHint, QRect(20, 56, 520, 22), ElementLook::Caption),
+        Element(dialogs::kKeyTextEditPlace, QRect(20, 84, browse ? 474 : 520, 28), ElementLook::Field),
+        Element("Hint1 Caption", QRect(20, 124, 520, 60), ElementLook::Caption),
+        Element("Ok", QRect(270, 202, 130, 30), ElementLook::Button),
+        Element("Cancel", QRect(410, 202, 130, 30), ElementLook::Button),
+    };
+    if (browse) {
+        skin.elements.push_back(Element(dialogs::kKeyTextBrowse, QRect(500, 84, 40, 28), ElementLook::Button));
+    }
+    return skin;
+}
+
+// The title is the menu item's caption, the hint the dialog's own text: both dialogs' texts must fit.
+std::vector<std::string> CutKeyTextCaptions(const SkinDef& skin)
+{
+    std::vector<std::string> cut;
+    for (std::string& line : CutCaptionsIn(skin, dialogs::kKeyTextCaptions)) {
+        cut.push_back(std::move(line));
+    }
+    for (const ElementDef& element : skin.elements) {
+        const std::array<std::pair<std::string_view, std::array<int, 2>>, 2> shown = {{
+            {dialogs::kKeyTextTitle, {core::kTextLaunchProgram, core::kTextAssignString}},
+            {dialogs::kKeyTextHint, {dialogs::kRowEnterProgram, dialogs::kRowEnterString}},
+        }};
+        for (const auto& [name, rows] : shown) {
+            if (element.name != name) {
+                continue;
+            }
+            const pages::CaptionElement caption = {name, -1, name == dialogs::kKeyTextTitle ? 16 : pages::kCaptionSize,
+                                                   pages::kWhite};
+            for (std::string& line : CutCaption(skin.file, element, caption, [rows](const core::LanguageTable& t) {
+                     return std::vector<std::string>{t.Row(rows[0]), t.Row(rows[1])};
+                 })) {
+                cut.push_back(std::move(line));
+            }
+        }
+    }
+    return cut;
+}
+
 } // namespace
 
 std::vector<SkinDef> DialogSkins()
 {
-    return {ProfileManagerSkin(), LightSyncSkin()};
+    return {ProfileManagerSkin(), LightSyncSkin(), KeyTextSkin(dialogs::kLaunchProgramSkin, true),
+            KeyTextSkin(dialogs::kSendStringSkin, false)};
 }
 
 std::vector<std::string> CutDialogCaptions(const std::vector<SkinDef>& skins)
@@ -139,6 +190,11 @@ std::vector<std::string> CutDialogCaptions(const std::vector<SkinDef>& skins)
         }
         for (std::string& line : CutCaptionsIn(skin, dialogs::kLightSyncCaptions)) {
             cut.push_back(std::move(line));
+        }
+        if (skin.file == dialogs::kLaunchProgramSkin || skin.file == dialogs::kSendStringSkin) {
+            for (std::string& line : CutKeyTextCaptions(skin)) {
+                cut.push_back(std::move(line));
+            }
         }
         for (const ElementDef& element : skin.elements) {
             if (element.name != dialogs::kEffectSelect) {

@@ -12,6 +12,8 @@
 #include "platform/linux/program_start_watch.h"
 #include "platform/linux/udev_hidraw_system.h"
 #include "platform/linux/xkb_key_repeat.h"
+#include "platform/linux/xtest_typist.h"
+#include "platform/qt/desktop_launcher.h"
 #include "platform/qt/local_socket_instance.h"
 #include "platform/qt/logind_sleep_watch.h"
 #include "platform/qt/qt_event_loop.h"
@@ -110,6 +112,8 @@ StartOptions MakeProgramOptions(std::vector<std::string> arguments)
         return std::make_unique<platform::LogindSleepWatch>(QDBusConnection::systemBus(), std::move(resumed));
     };
     options.desktop = std::make_unique<QtDesktop>(*options.eventLoop);
+    options.launcher = std::make_unique<platform::DesktopLauncher>();
+    options.typist = std::make_unique<platform::XTestTypist>();
     options.builtInFirmware = MakeBuiltInFirmwareSource(simulate, options.programFolder);
     options.programStarts = [](platform::EventLoop& loop) { return platform::CreateProgramStartWatch(loop); };
     return options;
