@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "platform/linux/xtest_typist.h"
 #include "platform/qt/desktop_launcher.h"
+#include "platform/qt/qt_event_loop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -73,19 +73,19 @@ void BM_Type520CharactersHalfOffTheKeymap(benchmark::State& state)
     XCloseDisplay(display);
     const std::string text = HalfOffTheKeymap();
     const QString expected = QString::fromStdString(text);
-    platform::XTestTypist typist;
+    platform::QtEventLoop loop;
+    platform::XTestTypist typist(loop);
     for (auto _ : state) {
         edit.clear();
         QElapsedTimer timer;
         timer.start();
-        // The receiver takes each new keymap while the typist waits: it runs here, the typist on its own thread.
-        std::future<bool> typed = std::async(std::launch::async, [&] { return typist.Type(text); });
-        while (edit.text() != expected && timer.elapsed() < 10000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        if (!typed.get()) {
+        // The receiver, this program, takes each new keymap while the typist's own thread types.
+        if (!typist.Type(text)) {
             state.SkipWithError("nothing typed");
             return;
+        }
+        while (edit.text() != expected && timer.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         if (edit.text() != expected) {
             state.SkipWithError(("the edit received " + std::to_string(edit.text().size()) + " characters").c_str());

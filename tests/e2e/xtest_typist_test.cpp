@@ -3,13 +3,13 @@
 
 #include "core/log.h"
 #include "platform/linux/xtest_typist.h"
+#include "platform/qt/qt_event_loop.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 #include <chrono>
 #include <cstdlib>
-#include <future>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -40,10 +40,9 @@ TEST(XTestTypistTest, TheFocusedEditReceivesEveryCharacterAndTheKeymapIsGivenBac
     if (std::getenv("DISPLAY") == nullptr) {
         GTEST_SKIP() << "no X display";
     }
+    // The test runs set the offscreen platform; this window must be a real one on the X display.
+    qputenv("QT_QPA_PLATFORM", "xcb");
     testing_app::EnsureApplication();
-    if (QGuiApplication::platformName() != "xcb") {
-        GTEST_SKIP() << "the tests run on the " << QGuiApplication::platformName().toStdString() << " platform";
-    }
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     const std::vector<KeySym> before = KeymapOf(display);
@@ -73,10 +72,10 @@ TEST(XTestTypistTest, TheFocusedEditReceivesEveryCharacterAndTheKeymapIsGivenBac
         << "focus window " << (QGuiApplication::focusWindow() != nullptr) << " active " << edit.isActiveWindow();
 
     const std::string text = "Grüße, ñ — 日本 ✓ Ab";
-    platform::XTestTypist typist;
-    // The receiver reads the keymap while the keys arrive, so it must run while the typist waits: here it is
-    // this program, whose events are handled on this thread while another one types.
-    std::future<bool> typed = std::async(std::launch::async, [&] { return typist.Type(text); });
+    // The receiver is this program: it takes the new keymaps while the typist's own thread types.
+    platform::QtEventLoop loop;
+    platform::XTestTypist typist(loop);
+    EXPECT_TRUE(typist.Type(text));
     EXPECT_TRUE(fwtest::PollUntil(
         [&] {
             QApplication::processEvents();
@@ -84,7 +83,6 @@ TEST(XTestTypistTest, TheFocusedEditReceivesEveryCharacterAndTheKeymapIsGivenBac
         },
         5s, 5ms))
         << edit.text().toStdString();
-    EXPECT_TRUE(typed.get());
     EXPECT_EQ(KeymapOf(display), before);
     XCloseDisplay(display);
 }
@@ -94,7 +92,8 @@ TEST(XTestTypistTest, WithoutADisplayNothingIsTypedAndThatIsToldOnce)
     std::vector<std::string> told;
     const core::LogSink previous =
         core::SetLogSink([&told](core::LogCategory, std::string_view message) { told.emplace_back(message); });
-    platform::XTestTypist typist(":9999");
+    platform::QueueEventLoop loop;
+    platform::XTestTypist typist(loop, ":9999");
     EXPECT_FALSE(typist.Type("text"));
     EXPECT_FALSE(typist.Type("again"));
     core::SetLogSink(previous);

@@ -113,7 +113,7 @@ StartOptions MakeProgramOptions(std::vector<std::string> arguments)
     };
     options.desktop = std::make_unique<QtDesktop>(*options.eventLoop);
     options.launcher = std::make_unique<platform::DesktopLauncher>();
-    options.typist = std::make_unique<platform::XTestTypist>();
+    options.typist = std::make_unique<platform::XTestTypist>(*options.eventLoop);
     options.builtInFirmware = MakeBuiltInFirmwareSource(simulate, options.programFolder);
     options.programStarts = [](platform::EventLoop& loop) { return platform::CreateProgramStartWatch(loop); };
     return options;

@@ -11,11 +11,6 @@
 
 namespace platform {
 
-struct XTestTypist::Connection
-{
-    Display* display = nullptr;
-};
-
 namespace {
 
 // The keymap of group 1 as the server holds it: symbols per key code from the lowest code on.
@@ -58,57 +53,77 @@ void MapKey(Display* display, KeyCodeNumber code, KeySym symbol)
 
 } // namespace
 
-XTestTypist::XTestTypist(const char* displayName)
-    : displayName_(displayName != nullptr ? displayName : ""), named_(displayName != nullptr)
-{}
-
-XTestTypist::~XTestTypist()
+// What the typing thread works with; it outlives the typist while a text is still being typed.
+struct XTestTypist::State
 {
-    if (connection_) {
-        XCloseDisplay(connection_->display);
+    std::string displayName;
+    bool named = false;
+    Display* display = nullptr;
+    bool connectFailed = false;
+    bool told = false;
+
+    ~State()
+    {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
     }
+    void TellOnce(const char* why);
+    bool Connect();
+    bool Type(std::string_view text);
+};
+
+XTestTypist::XTestTypist(EventLoop& loop, const char* displayName) : state_(std::make_shared<State>()), thread_(loop)
+{
+    state_->displayName = displayName != nullptr ? displayName : "";
+    state_->named = displayName != nullptr;
 }
 
-void XTestTypist::TellOnce(const char* why)
+XTestTypist::~XTestTypist() = default;
+
+bool XTestTypist::Type(std::string_view text)
 {
-    if (!told_) {
-        told_ = true;
+    return thread_.Run([state = state_, copy = std::string(text)] { return state->Type(copy) ? 1 : 0; }) == 1;
+}
+
+void XTestTypist::State::TellOnce(const char* why)
+{
+    if (!told) {
+        told = true;
         core::Log(core::LogCategory::User, std::string("The text of a key was not typed: ") + why);
     }
 }
 
-bool XTestTypist::Connect()
+bool XTestTypist::State::Connect()
 {
-    if (connection_ || connectFailed_) {
-        return connection_ != nullptr;
+    if (display != nullptr || connectFailed) {
+        return display != nullptr;
     }
-    Display* display = XOpenDisplay(named_ ? displayName_.c_str() : nullptr);
+    Display* opened = XOpenDisplay(named ? displayName.c_str() : nullptr);
     int event = 0;
     int error = 0;
     int major = 0;
     int minor = 0;
-    if (display == nullptr) {
-        connectFailed_ = true;
+    if (opened == nullptr) {
+        connectFailed = true;
         TellOnce("there is no X display.");
         return false;
     }
-    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
-        XCloseDisplay(display);
-        connectFailed_ = true;
+    if (!XTestQueryExtension(opened, &event, &error, &major, &minor)) {
+        XCloseDisplay(opened);
+        connectFailed = true;
         TellOnce("the X display has no XTest extension.");
         return false;
     }
-    connection_ = std::make_unique<Connection>();
-    connection_->display = display;
+    display = opened;
     return true;
 }
 
-bool XTestTypist::Type(std::string_view text)
+bool XTestTypist::State::Type(std::string_view text)
 {
     if (text.empty() || !Connect()) {
         return false;
     }
-    Display* display = connection_->display;
     Window focus = None;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);

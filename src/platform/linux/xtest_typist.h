@@ -1,15 +1,19 @@
 #pragma once
 
+#include "platform/event_loop.h"
+#include "platform/io_thread.h"
 #include "platform/key_actions.h"
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace platform {
 
 // Types texts with XTest key events into the window that has the keyboard focus, on its own connection to the
-// display. Characters the keymap lacks are typed on spare key codes (codes without any symbol), mapped for
-// the run that needs them and given back afterwards.
+// display and its own thread: the program's own windows go on taking events (and new keymaps) while it types.
+// Characters the keymap lacks are typed on spare key codes (codes without any symbol), mapped for the run
+// that needs them and given back afterwards.
 class XTestTypist final : public TextTypist
 {
 public:
@@ -18,8 +22,9 @@ public:
     static constexpr std::chrono::milliseconds kMapSettle{40};
     static constexpr std::chrono::milliseconds kReadSettle{100};
 
-    // Connects to the display named by displayName (null: $DISPLAY) when the first text is typed.
-    explicit XTestTypist(const char* displayName = nullptr);
+    // Connects to the display named by displayName (null: $DISPLAY) when the first text is typed; waits by
+    // pumping the loop.
+    explicit XTestTypist(EventLoop& loop, const char* displayName = nullptr);
     ~XTestTypist() override;
     XTestTypist(const XTestTypist&) = delete;
     XTestTypist& operator=(const XTestTypist&) = delete;
@@ -28,15 +33,10 @@ public:
     bool Type(std::string_view text) override;
 
 private:
-    struct Connection;
-    bool Connect();
-    void TellOnce(const char* why);
+    struct State;
 
-    std::string displayName_;
-    bool named_ = false;
-    std::unique_ptr<Connection> connection_;
-    bool connectFailed_ = false;
-    bool told_ = false;
+    std::shared_ptr<State> state_;
+    IoThread thread_;
 };
 
 } // namespace platform
