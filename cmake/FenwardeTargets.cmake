@@ -42,8 +42,10 @@ function(fw_layer_library target)
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
         target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
         fw_settings(${target})
-        # The program's own code also refuses silent narrowing; tests and benchmarks build without it.
-        target_compile_options(${target} PRIVATE -Wconversion)
+        # The program's own code also refuses silent narrowing; tests and benchmarks build without it. Clang's
+        # -Wconversion also counts sign changes, which GCC's leaves out: both compilers check the same.
+        target_compile_options(${target} PRIVATE -Wconversion
+                                                 $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
