@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!core::StoreChecksum16(macro::exchange_file::kChecksumStart, file, macro::exchange_file::kChecksumOffset)) {
         std::abort();
     }
+    // The record read is cleaned (events of unknown kinds leave it, a count above 125 becomes 125): written
+    // out again it reads back as the same bytes.
     const std::optional<device::ButtonRecord> record = macro::ParseMacroFile(file);
-    if (!record || macro::SerialiseMacroFile(*record) != file) {
+    if (!record) {
+        std::abort();
+    }
+    const std::vector<std::uint8_t> written = macro::SerialiseMacroFile(*record);
+    const std::optional<device::ButtonRecord> reread = macro::ParseMacroFile(written);
+    if (!reread || macro::SerialiseMacroFile(*reread) != written) {
         std::abort();
     }
     (void)record->Name();

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,10 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     device::ProfileStore store(model, folder.Path());
-    if (!store.Import(0, file) || *store.Profile(0) != edited) {
+    if (!store.Import(0, file)) {
         std::abort();
     }
+    // Key records from outside are cleaned as they are read, so the profile may differ from the file; what was
+    // kept is clean already and reads back unchanged.
     const device::ModelProfile& profile = *store.Profile(0);
+    const std::optional<device::ModelProfile> again = device::ModelProfile::FromFileBytes(model, profile.Bytes());
+    if (!again || *again != profile) {
+        std::abort();
+    }
     (void)profile.Name();
     (void)profile.ProgramPath();
     (void)device::ImageChecksumsValid(model, profile.Image());
