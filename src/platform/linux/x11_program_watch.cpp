@@ -7,6 +7,7 @@
 #include <X11/extensions/XRes.h>
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <unistd.h>
 
 namespace platform {
@@ -168,6 +169,19 @@ bool X11ProgramWatch::ReadClientList(std::vector<unsigned long>& windows) const
     return listed.has_value();
 }
 
+namespace {
+
+// The element of an XRes client query, taken from the query function's third parameter.
+template <typename> struct ThirdParameter;
+template <typename R, typename A, typename B, typename C, typename... Rest>
+struct ThirdParameter<R (*)(A, B, C, Rest...)>
+{
+    using Type = C;
+};
+using ClientQuery = std::remove_pointer_t<ThirdParameter<decltype(&XResQueryClientIds)>::Type>;
+
+} // namespace
+
 int X11ProgramWatch::ProcessOf(unsigned long window) const
 {
     Display* display = connection_->display;
@@ -175,7 +189,7 @@ int X11ProgramWatch::ProcessOf(unsigned long window) const
     if (pid > 0 || !connection_->hasXRes) {
         return pid;
     }
-    XResClientIdSpec query = {window, XRES_CLIENT_ID_PID_MASK};
+    ClientQuery query = {window, XRES_CLIENT_ID_PID_MASK};
     long idCount = 0;
     XResClientIdValue* ids = nullptr;
     if (XResQueryClientIds(display, 1, &query, &idCount, &ids) == Success) {
