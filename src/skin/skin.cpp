@@ -584,7 +584,7 @@ bool TSkin::ReplaceButtonPictures(std::string_view name, const std::filesystem::
         }
         element->replacedPaths_[i] = path;
         const std::optional<core::Bitmap24> picture = core::LoadSkinPicture(path);
-        core::Bitmap24* target = canvas_.MutablePicture(targets[i]);
+        SharedRowPicture* target = canvas_.MutablePicture(targets[i]);
         if (!picture || target == nullptr) {
             continue;
         }

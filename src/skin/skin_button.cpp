@@ -112,18 +112,18 @@ bool TSkinButton::UpdateStates(const MouseInput& input)
     return changed;
 }
 
-const core::Bitmap24* TSkinButton::ChoosePicture(const SkinCanvas& canvas, const Area& area) const
+const SharedRowPicture* TSkinButton::ChoosePicture(const SkinCanvas& canvas, const Area& area) const
 {
-    const core::Bitmap24* normal = &canvas.Normal();
+    const SharedRowPicture* normal = &canvas.Normal();
     if (!visible_) {
-        const core::Bitmap24* hide = canvas.Picture(StatePicture::Hide);
+        const SharedRowPicture* hide = canvas.Picture(StatePicture::Hide);
         return hide ? hide : normal;
     }
     if (checked_ && !ignoreCheckedLook_) {
         return canvas.Picture(StatePicture::Down);
     }
     if (!IsLive()) {
-        const core::Bitmap24* disable = canvas.Picture(StatePicture::Disable);
+        const SharedRowPicture* disable = canvas.Picture(StatePicture::Disable);
         return disable ? disable : normal;
     }
     if (area.hovered && area.pressed) {
@@ -173,7 +173,7 @@ void TSkinButton::Draw(SkinCanvas& canvas, bool beingHidden)
             DrawPercentBar(canvas);
         }
     } else {
-        if (const core::Bitmap24* picture = ChoosePicture(canvas, main_)) {
+        if (const SharedRowPicture* picture = ChoosePicture(canvas, main_)) {
             if (IsSlanted()) {
                 canvas.CopySlanted(*picture, rectangle_, slantLeft_, slantRight_);
             } else {
@@ -209,7 +209,7 @@ void TSkinButton::DrawOwnCaption(SkinCanvas& canvas) const
 
 void TSkinButton::DrawCompanion(SkinCanvas& canvas)
 {
-    const core::Bitmap24* picture = nullptr;
+    const SharedRowPicture* picture = nullptr;
     if (checked_ && (companion_ == nullptr || !companion_->ignoreCheckedLook_)) {
         picture = canvas.Picture(StatePicture::Down);
     } else if (!IsLive() || !main_.hovered) {

@@ -121,7 +121,7 @@ private:
     bool IsSlanted() const { return slantLeft_ != 0 || slantRight_ != 0; }
     bool UpdateArea(Area& area, const MouseInput& input);
     bool UpdateStates(const MouseInput& input);
-    const core::Bitmap24* ChoosePicture(const SkinCanvas& canvas, const Area& area) const;
+    const SharedRowPicture* ChoosePicture(const SkinCanvas& canvas, const Area& area) const;
     Look ChooseLook() const;
     bool IsHoverLike() const;
 

@@ -12,9 +12,46 @@ Rect Intersect(const Rect& a, const Rect& b)
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-Rect Bounds(const core::Bitmap24& bitmap)
+template <class Picture> Rect Bounds(const Picture& picture)
 {
-    return {0, 0, bitmap.Width(), bitmap.Height()};
+    return {0, 0, picture.Width(), picture.Height()};
+}
+
+// Where a copy from a picture at (fromX, fromY) onto the rectangle to lands once clipped to both pictures
+// (dest), and the picture's pixel that lands on dest's top left.
+struct BlitPlan
+{
+    Rect dest;
+    int sourceLeft = 0;
+    int sourceTop = 0;
+};
+
+BlitPlan PlanBlit(const Rect& fromBounds, int fromX, int fromY, const Rect& ontoBounds, const Rect& to)
+{
+    // Clip the destination to both pictures, keeping source and destination aligned.
+    Rect dest = Intersect(to, ontoBounds);
+    const int sourceLeft = fromX + (dest.left - to.left);
+    const int sourceTop = fromY + (dest.top - to.top);
+    const Rect inPicture =
+        Intersect({sourceLeft, sourceTop, sourceLeft + dest.Width(), sourceTop + dest.Height()}, fromBounds);
+    dest = {dest.left + (inPicture.left - sourceLeft), dest.top + (inPicture.top - sourceTop),
+            dest.left + (inPicture.right - sourceLeft), dest.top + (inPicture.bottom - sourceTop)};
+    return {dest, inPicture.left, inPicture.top};
+}
+
+// Copies the planned pixels; targetRow gives the row of the destination to write.
+template <class Picture, class TargetRow>
+Rect CopyPlanned(const Picture& from, const BlitPlan& plan, TargetRow targetRow)
+{
+    if (plan.dest.IsEmpty()) {
+        return {};
+    }
+    const std::size_t bytes = static_cast<std::size_t>(plan.dest.Width()) * 3;
+    for (int y = plan.dest.top; y < plan.dest.bottom; ++y) {
+        std::memcpy(targetRow(y) + plan.dest.left * 3,
+                    from.Row(plan.sourceTop + (y - plan.dest.top)) + plan.sourceLeft * 3, bytes);
+    }
+    return plan.dest;
 }
 
 // A tint shows where the colour mask is dark, or without a mask where the picture itself is dark.
@@ -28,17 +65,17 @@ bool AllAtMost(const std::uint8_t* pixel, int limit)
 
 } // namespace
 
-SkinCanvas::SkinCanvas(SkinFiles files) : files_(std::move(files)), surface_(files_.Normal()) {}
+SkinCanvas::SkinCanvas(SkinFiles files) : files_(std::move(files)), surface_(files_.Normal().ToBitmap()) {}
 
-const core::Bitmap24* SkinCanvas::Picture(StatePicture which) const
+const SharedRowPicture* SkinCanvas::Picture(StatePicture which) const
 {
-    const std::optional<core::Bitmap24>& picture = files_.pictures[static_cast<std::size_t>(which)];
+    const std::optional<SharedRowPicture>& picture = files_.pictures[static_cast<std::size_t>(which)];
     return picture ? &*picture : nullptr;
 }
 
-core::Bitmap24* SkinCanvas::MutablePicture(StatePicture which)
+SharedRowPicture* SkinCanvas::MutablePicture(StatePicture which)
 {
-    std::optional<core::Bitmap24>& picture = files_.pictures[static_cast<std::size_t>(which)];
+    std::optional<SharedRowPicture>& picture = files_.pictures[static_cast<std::size_t>(which)];
     return picture ? &*picture : nullptr;
 }
 
@@ -50,9 +87,9 @@ const core::Bitmap24* SkinCanvas::Thumb(std::size_t index) const
     return &*files_.thumbs[index];
 }
 
-const core::Bitmap24* SkinCanvas::UsableColourMask() const
+const SharedRowPicture* SkinCanvas::UsableColourMask() const
 {
-    const core::Bitmap24* mask = Picture(StatePicture::ColorMask);
+    const SharedRowPicture* mask = Picture(StatePicture::ColorMask);
     if (mask && mask->Width() >= surface_.Width() && mask->Height() >= surface_.Height()) {
         return mask;
     }
@@ -70,37 +107,30 @@ Rect SkinCanvas::ClipToSurface(const Rect& area) const
     return Intersect(area, Bounds(surface_));
 }
 
-void SkinCanvas::Copy(const core::Bitmap24& from, const Rect& area)
+void SkinCanvas::Copy(const SharedRowPicture& from, const Rect& area)
 {
     CopyFrom(from, area.left, area.top, area);
 }
 
-Rect SkinCanvas::Blit(const core::Bitmap24& from, int fromX, int fromY, core::Bitmap24& onto, const Rect& to)
+Rect SkinCanvas::Blit(const core::Bitmap24& from, int fromX, int fromY, SharedRowPicture& onto, const Rect& to)
 {
-    // Clip the destination to both pictures, keeping source and destination aligned.
-    Rect dest = Intersect(to, Bounds(onto));
-    const int sourceLeft = fromX + (dest.left - to.left);
-    const int sourceTop = fromY + (dest.top - to.top);
-    const Rect inPicture =
-        Intersect({sourceLeft, sourceTop, sourceLeft + dest.Width(), sourceTop + dest.Height()}, Bounds(from));
-    dest = {dest.left + (inPicture.left - sourceLeft), dest.top + (inPicture.top - sourceTop),
-            dest.left + (inPicture.right - sourceLeft), dest.top + (inPicture.bottom - sourceTop)};
-    if (dest.IsEmpty()) {
-        return {};
-    }
-    const std::size_t bytes = static_cast<std::size_t>(dest.Width()) * 3;
-    for (int y = dest.top; y < dest.bottom; ++y) {
-        std::memcpy(onto.Row(y) + dest.left * 3, from.Row(inPicture.top + (y - dest.top)) + inPicture.left * 3, bytes);
-    }
-    return dest;
+    return CopyPlanned(from, PlanBlit(Bounds(from), fromX, fromY, Bounds(onto), to),
+                       [&onto](int y) { return onto.MutableRow(y); });
 }
 
 void SkinCanvas::CopyFrom(const core::Bitmap24& from, int fromX, int fromY, const Rect& to)
 {
-    MarkDirty(Blit(from, fromX, fromY, surface_, to));
+    MarkDirty(CopyPlanned(from, PlanBlit(Bounds(from), fromX, fromY, Bounds(surface_), to),
+                          [this](int y) { return surface_.Row(y); }));
 }
 
-void SkinCanvas::CopySlanted(const core::Bitmap24& from, const Rect& area, int slantLeft, int slantRight)
+void SkinCanvas::CopyFrom(const SharedRowPicture& from, int fromX, int fromY, const Rect& to)
+{
+    MarkDirty(CopyPlanned(from, PlanBlit(Bounds(from), fromX, fromY, Bounds(surface_), to),
+                          [this](int y) { return surface_.Row(y); }));
+}
+
+void SkinCanvas::CopySlanted(const SharedRowPicture& from, const Rect& area, int slantLeft, int slantRight)
 {
     const Rect rows = Intersect(Intersect(area, Bounds(surface_)), Bounds(from));
     for (int y = rows.top; y < rows.bottom; ++y) {
@@ -160,7 +190,7 @@ void SkinCanvas::Fill(const Rect& area, core::Colour colour)
 void SkinCanvas::Tint(const Rect& area, core::Colour colour, int alpha)
 {
     const Rect dest = ClipToSurface(area);
-    const core::Bitmap24* mask = UsableColourMask();
+    const SharedRowPicture* mask = UsableColourMask();
     const auto strength = static_cast<unsigned>(alpha);
     const unsigned keep = 255u - strength;
     const unsigned tint[3] = {strength * core::BlueOf(colour), strength * core::GreenOf(colour),

@@ -21,14 +21,14 @@ public:
 
     const SkinFiles& Files() const { return files_; }
     // The state picture, or none when the skin lacks it.
-    const core::Bitmap24* Picture(StatePicture which) const;
-    const core::Bitmap24& Normal() const { return files_.Normal(); }
+    const SharedRowPicture* Picture(StatePicture which) const;
+    const SharedRowPicture& Normal() const { return files_.Normal(); }
     // A state picture to paint into; none when the skin lacks it.
-    core::Bitmap24* MutablePicture(StatePicture which);
+    SharedRowPicture* MutablePicture(StatePicture which);
     const core::Bitmap24* Thumb(std::size_t index) const;
     core::Colour ThumbKey(std::size_t index) const { return files_.thumbKeys[index]; }
     // The colour mask when it is at least as large as the surface.
-    const core::Bitmap24* UsableColourMask() const;
+    const SharedRowPicture* UsableColourMask() const;
 
     core::Bitmap24& Surface() { return surface_; }
     const core::Bitmap24& Surface() const { return surface_; }
@@ -37,14 +37,15 @@ public:
 
     // Copies from a picture at (fromX, fromY) onto the rectangle to of another picture, clipped to both;
     // returns the part of to that changed.
-    static Rect Blit(const core::Bitmap24& from, int fromX, int fromY, core::Bitmap24& onto, const Rect& to);
+    static Rect Blit(const core::Bitmap24& from, int fromX, int fromY, SharedRowPicture& onto, const Rect& to);
 
     // Copies the rectangle of a picture onto the surface at the same place.
-    void Copy(const core::Bitmap24& from, const Rect& area);
+    void Copy(const SharedRowPicture& from, const Rect& area);
     // Copies from a picture at (fromX, fromY) onto the surface's rectangle.
     void CopyFrom(const core::Bitmap24& from, int fromX, int fromY, const Rect& to);
+    void CopyFrom(const SharedRowPicture& from, int fromX, int fromY, const Rect& to);
     // Copies a slanted element row by row within its slanted edges.
-    void CopySlanted(const core::Bitmap24& from, const Rect& area, int slantLeft, int slantRight);
+    void CopySlanted(const SharedRowPicture& from, const Rect& area, int slantLeft, int slantRight);
     // Copies a picture with its top-left at (x, y), leaving out pixels of the transparent colour.
     void CopyTransparent(const core::Bitmap24& from, int x, int y, core::Colour transparent);
     // Computes the first row of the area with colourAt(column) and copies it to every row.

@@ -40,7 +40,9 @@ std::optional<SkinFiles> LoadSkinFiles(const std::filesystem::path& skinsFolder,
     SkinFiles files;
     for (std::size_t i = 0; i < kStatePictureCount; ++i) {
         if (const std::optional<std::filesystem::path> path = PicturePath(*description, folder, kStatePictureKeys[i])) {
-            files.pictures[i] = core::LoadSkinPicture(*path, maxWidth, maxHeight);
+            if (const std::optional<core::Bitmap24> picture = core::LoadSkinPicture(*path, maxWidth, maxHeight)) {
+                files.pictures[i].emplace(*picture);
+            }
         }
     }
     if (!files.pictures[static_cast<std::size_t>(StatePicture::Normal)]) {
@@ -58,7 +60,7 @@ std::optional<SkinFiles> LoadSkinFiles(const std::filesystem::path& skinsFolder,
         files.thumbKeys[i] = files.thumbs[i] ? ThumbTransparentColour(*files.thumbs[i], i) : 0;
     }
 
-    const core::Bitmap24& normal = files.Normal();
+    const SharedRowPicture& normal = files.Normal();
     for (const core::IniEntry& entry : description->Entries(kElementSection)) {
         if (entry.value.empty()) {
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bitmap24.h"
+#include "skin/shared_row_picture.h"
 #include "skin/skin_description.h"
 
 #include <array>
@@ -33,10 +34,11 @@ struct LoadedElement
     core::Colour background = 0;
 };
 
-// Everything a skin description and its pictures give, before any window uses it.
+// Everything a skin description and its pictures give, before any window uses it. The state pictures share
+// their rows with each other and with every other skin's (see SharedRowPicture).
 struct SkinFiles
 {
-    std::array<std::optional<core::Bitmap24>, kStatePictureCount> pictures;
+    std::array<std::optional<SharedRowPicture>, kStatePictureCount> pictures;
     std::filesystem::path maskPath;
     int offsetX = 0;
     int offsetY = 0;
@@ -44,8 +46,8 @@ struct SkinFiles
     std::array<core::Colour, kThumbFiles.size()> thumbKeys{};
     std::vector<LoadedElement> elements;
 
-    const core::Bitmap24& Normal() const { return *pictures[static_cast<std::size_t>(StatePicture::Normal)]; }
-    const std::optional<core::Bitmap24>& Picture(StatePicture which) const
+    const SharedRowPicture& Normal() const { return *pictures[static_cast<std::size_t>(StatePicture::Normal)]; }
+    const std::optional<SharedRowPicture>& Picture(StatePicture which) const
     {
         return pictures[static_cast<std::size_t>(which)];
     }

@@ -64,7 +64,7 @@ void TSkinButton::DrawSpinBox(SkinCanvas& canvas)
 {
     canvas.Copy(canvas.Normal(), textPart_.rect);
     for (const Area* part : {&upPart_, &downPart_}) {
-        if (const core::Bitmap24* picture = ChoosePicture(canvas, *part)) {
+        if (const SharedRowPicture* picture = ChoosePicture(canvas, *part)) {
             canvas.Copy(*picture, part->rect);
         }
     }
@@ -249,7 +249,7 @@ void TSkinButton::DrawSlider(SkinCanvas& canvas)
     }
     const bool live = IsLive();
     if (live || useNormalThumbWhenDisabled_) {
-        if (const core::Bitmap24* down = canvas.Picture(StatePicture::Down)) {
+        if (const SharedRowPicture* down = canvas.Picture(StatePicture::Down)) {
             canvas.Copy(*down, fill);
         }
         if (hasThumb_) {
@@ -309,7 +309,7 @@ void TSkinButton::DrawPercentBar(SkinCanvas& canvas)
     const Rect fill = PercentFill();
     const Rect& bar = main_.rect;
     const int percent = FillPercent(lastValue_, minimum_, maximum_);
-    const core::Bitmap24* look = canvas.Picture(threshold_ < percent ? StatePicture::Over : StatePicture::Down);
+    const SharedRowPicture* look = canvas.Picture(threshold_ < percent ? StatePicture::Over : StatePicture::Down);
     if (look != nullptr) {
         canvas.Copy(*look, fill);
     }

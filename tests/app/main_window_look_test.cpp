@@ -144,8 +144,8 @@ TEST_F(MainWindowLookTest, NoCaptionIsCutInAnyLanguage)
 TEST_F(MainWindowLookTest, LiveButtonsReadClearlyAndNoneOverlap)
 {
     ASSERT_TRUE(window_->MainSkin());
-    const core::Bitmap24* normal = window_->MainSkin()->Canvas().Picture(skin::StatePicture::Normal);
-    const core::Bitmap24* over = window_->MainSkin()->Canvas().Picture(skin::StatePicture::Over);
+    const skin::SharedRowPicture* normal = window_->MainSkin()->Canvas().Picture(skin::StatePicture::Normal);
+    const skin::SharedRowPicture* over = window_->MainSkin()->Canvas().Picture(skin::StatePicture::Over);
     ASSERT_NE(normal, nullptr);
     ASSERT_NE(over, nullptr);
     const std::vector<skin::TSkinButton*> elements = Elements();

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!files) {
         return 0;
     }
-    const core::Bitmap24& normal = files->Normal();
+    const skin::SharedRowPicture& normal = files->Normal();
     for (const skin::LoadedElement& element : files->elements) {
         const skin::Rect& r = element.layout.rectangle;
         // The rows a window paints: those of the element inside the picture.

@@ -219,4 +219,22 @@ TEST_F(ColourTest, ReplaceButtonPicturesPaintsNewLooksOnce)
     EXPECT_FALSE(skin->ReplaceButtonPictures("Nothing", folder.Path(), "n.bmp", "", "", "", false));
 }
 
+TEST_F(ColourTest, ReplacedPicturesStayWithTheirSkin)
+{
+    SkinDraft draft = StandardSkin();
+    draft.elements = {"Btn,10,10,20,20"};
+    std::unique_ptr<TSkin> skin = LoadWith(draft);
+    std::unique_ptr<TSkin> twin = LoadWith(draft);
+    ASSERT_TRUE(core::WriteBmp24(folder / "n.bmp", Plain(20, 20, 0x0000AA)));
+    ASSERT_TRUE(core::WriteBmp24(folder / "o.bmp", Plain(20, 20, 0x0000BB)));
+    ASSERT_TRUE(skin->ReplaceButtonPictures("Btn", folder.Path(), "n.bmp", "o.bmp", "", "", false));
+
+    twin->MouseEvent(15, 15, false, true);
+    EXPECT_EQ(SurfaceAt(*twin, 15, 15), kOver) << "the other skin of the same pictures keeps its looks";
+    twin->MouseEvent(150, 140, false, true);
+    EXPECT_EQ(SurfaceAt(*twin, 15, 15), kNormal);
+    std::unique_ptr<TSkin> later = LoadWith(draft);
+    EXPECT_EQ(SurfaceAt(*later, 15, 15), kNormal) << "a skin loaded afterwards";
+}
+
 } // namespace
