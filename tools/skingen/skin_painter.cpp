@@ -5,10 +5,12 @@
 #include "device/pages/key_caption.h"
 #include "skin/caption_text.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -294,8 +296,25 @@ void PaintField(QPainter& painter, const QRect& rect)
 // Legends are smaller than the program's key captions: they name the key and leave room for a caption.
 constexpr int kLegendLargest = 6;
 constexpr int kLegendFloor = 5;
-// The condensed cut a legend is set in when the skin's face would have to shorten it ("Pause" on a key of one unit).
+// The condensed cut a legend is set in when the skin's face would have to shorten it.
 constexpr const char* kNarrowFace = "Liberation Sans Narrow";
+
+// A one-word legend that even the condensed cut would shorten is squeezed across to the cap instead, down to
+// this share of its width ("Pause" needs about 92 %); narrower, it would no longer read.
+constexpr double kLeastSqueeze = 0.85;
+
+// The share of its width a one-word legend at the smallest size in the face must be squeezed to so that it
+// fits the area; 0 when squeezing is not enough.
+double Squeeze(const QString& face, const QString& legend, const QRect& area)
+{
+    const QFontMetricsF metrics(skin::CaptionFont(face, {kLegendFloor, 0, 0}));
+    const double width = metrics.horizontalAdvance(legend);
+    if (legend.contains(' ') || metrics.height() > area.height() || width <= 0) {
+        return 0;
+    }
+    const double squeeze = std::min(1.0, area.width() / width);
+    return squeeze >= kLeastSqueeze ? squeeze : 0;
+}
 
 // The legend printed on a key cap: what the key reads on a keyboard, or its element name without "KEY_".
 QString KeyLegend(const std::string& name)
@@ -377,21 +396,32 @@ void PaintKey(QPainter& painter, const ElementDef& element, State state)
     }
     // The legend is fitted to the cap as the program fits its key captions: shrunk, then shortened, never cut.
     const QRect area = element.rect.adjusted(2, 1, -1, -1);
+    const QString text = KeyLegend(element.name);
     const auto fit = [&](const QString& face) {
         return pages::FitKeyCaption(face, {area.left(), area.top(), area.right() + 1, area.bottom() + 1},
-                                    KeyLegend(element.name).toStdString(), kLegendLargest, kLegendFloor);
+                                    text.toStdString(), kLegendLargest, kLegendFloor);
     };
     QString face = painter.font().family();
     pages::KeyCaption legend = fit(face);
+    double squeeze = 1.0;
     if (legend.shortened) {
         if (pages::KeyCaption narrow = fit(kNarrowFace); !narrow.shortened) {
             legend = std::move(narrow);
             face = kNarrowFace;
+        } else if (const double across = Squeeze(kNarrowFace, text, area); across > 0) {
+            legend = {text.toStdString(), kLegendFloor, false};
+            face = kNarrowFace;
+            squeeze = across;
         }
     }
     painter.setFont(skin::CaptionFont(face, {legend.size, 0, 0}));
     painter.setPen(state == State::Disable ? QColor(80, 80, 80) : QColor(150, 150, 150));
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(legend.text));
+    painter.save();
+    painter.translate(area.topLeft());
+    painter.scale(squeeze, 1.0);
+    painter.drawText(QRectF(0, 0, area.width() / squeeze, area.height()),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(legend.text));
+    painter.restore();
 }
 
 void PaintLamp(QPainter& painter, const QRect& rect)
