@@ -83,10 +83,20 @@ struct MainWindowSkin
     std::unique_ptr<skin::TSkin> skin;
 };
 
+// Made by the first benchmark that needs it; main() frees it while the application still exists.
+std::unique_ptr<MainWindowSkin>& SkinHolder()
+{
+    static std::unique_ptr<MainWindowSkin> skin;
+    return skin;
+}
+
 MainWindowSkin& Skin()
 {
-    static MainWindowSkin skin;
-    return skin;
+    std::unique_ptr<MainWindowSkin>& skin = SkinHolder();
+    if (!skin) {
+        skin = std::make_unique<MainWindowSkin>();
+    }
+    return *skin;
 }
 
 void BM_HoverChange(benchmark::State& state)
@@ -141,7 +151,10 @@ void BM_OpenAssignmentMenuAtKey(benchmark::State& state)
                                [english](int row) { return english != nullptr ? english->Row(row) : std::string(); });
     const device::MenuModelTraits keyboard{1, false, true, true, false, true, false};
     for (auto _ : state) {
-        menu.ShowAt(*main.skin, "Key 0", keyboard, {});
+        if (!menu.ShowAt(*main.skin, "Key 0", keyboard, {}) || !menu.Menu().isVisible()) {
+            state.SkipWithError("the menu did not open at the key");
+            break;
+        }
         menu.Menu().repaint();
         state.PauseTiming();
         menu.Menu().hide();
@@ -163,5 +176,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SkinHolder().reset();
     return 0;
 }
