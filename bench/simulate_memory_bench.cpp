@@ -1,11 +1,14 @@
 // Peak memory of the real program with its two software keyboards ("Simulate"), offscreen: started in a folder
 // of its own, it builds the pages of both models at start-up; once both keyboards are attached (their profile
-// files written) and its resident size has stopped growing, the kernel's high-water mark of its resident set
-// (VmHWM) is its peak. The target is 60 MiB ("target_ratio" is the peak over it); the iteration time is the
-// start-up up to both keyboards attached.
+// files written, their settings sent and then the live state, after which the main window shows) and its
+// resident size has stopped growing, the kernel's high-water mark of its resident set (VmHWM) is its peak. The
+// target is 60 MiB ("target_ratio" is the peak over it); the iteration time is the start-up up to both keyboards
+// attached.
 
 #include "tests/support/poll.h"
 #include "tests/support/temp_folder.h"
+
+#include "device/model_table.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -39,6 +43,20 @@ std::optional<double> StatusKiB(qint64 pid, const std::string& field)
         status.ignore(1 << 16, '\n');
     }
     return std::nullopt;
+}
+
+// Whether every software keyboard has logged that it was sent the live state.
+bool LiveStateOnEveryKeyboard(const fs::path& log)
+{
+    std::ifstream file(log);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const device::ModelEntry& model : device::kModelTable) {
+        if (text.find("the " + std::string(model.name) + " software keyboard shows the live state") ==
+            std::string::npos) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::size_t FilesWithExtension(const fs::path& folder, const std::string& extension)
@@ -67,8 +85,11 @@ void BM_SimulatePeakMemory(benchmark::State& state)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder.Path() / "runtime").string()));
+        // The software keyboards log what they are sent.
+        environment.insert("FENWARDE_LOG", "hid");
         program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const fs::path log = folder.Path() / "program.log";
+        program.setStandardErrorFile(QString::fromStdString(log.string()));
         const auto start = std::chrono::steady_clock::now();
         program.start(QString::fromStdString((folder.Path() / "fenwarde").string()), {"Simulate"});
         if (!program.waitForStarted(5000)) {
@@ -77,7 +98,11 @@ void BM_SimulatePeakMemory(benchmark::State& state)
         }
         const fs::path config = folder.Path() / "config";
         const bool attached = fwtest::PollUntil(
-            [&] { return FilesWithExtension(config, ".NFW") == 5 && FilesWithExtension(config, ".Q2") == 5; }, 60s);
+            [&] {
+                return FilesWithExtension(config, ".NFW") == 5 && FilesWithExtension(config, ".Q2") == 5 &&
+                       LiveStateOnEveryKeyboard(log);
+            },
+            60s);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         // Settled: the high-water mark no longer grows within half a second.
