@@ -1,3 +1,4 @@
+#include "core/ini_file.h"
 #include "core/picture.h"
 #include "skin/skin_loader.h"
 
@@ -155,6 +156,32 @@ TEST_F(GeneratedSkins, EveryDescriptionLoadsWithTheElementsItsWindowLooksUp)
             const bool found = std::any_of(files->elements.begin(), files->elements.end(),
                                            [&name](const skin::LoadedElement& e) { return e.layout.name == name; });
             EXPECT_TRUE(found) << window.file << " lacks " << name;
+        }
+    }
+}
+
+TEST_F(GeneratedSkins, StatePicturesHoldTheirFilesPixelsWithEverySkinLoaded)
+{
+    // All at once, as the program holds its skins, so that many of their rows are shared.
+    std::vector<skin::SkinFiles> loaded;
+    for (const WindowSkin& window : kWindowSkins) {
+        std::optional<skin::SkinFiles> files = skin::LoadSkinFiles(SkinsFolder(), window.file);
+        ASSERT_TRUE(files) << window.file;
+        loaded.push_back(std::move(*files));
+    }
+    for (std::size_t w = 0; w < loaded.size(); ++w) {
+        const fs::path description = SkinsFolder() / kWindowSkins[w].file;
+        const std::optional<core::IniDocument> screen = core::IniDocument::Load(description);
+        ASSERT_TRUE(screen) << description;
+        for (std::size_t i = 0; i < skin::kStatePictureCount; ++i) {
+            const std::optional<skin::SharedRowPicture>& picture = loaded[w].pictures[i];
+            const std::optional<std::string> file = screen->Value("SCREEN", skin::kStatePictureKeys[i]);
+            if (!picture || !file) {
+                continue;
+            }
+            const std::optional<core::Bitmap24> decoded = core::LoadSkinPicture(description.parent_path() / *file);
+            ASSERT_TRUE(decoded) << *file;
+            EXPECT_TRUE(picture->ToBitmap() == *decoded) << kWindowSkins[w].file << " " << skin::kStatePictureKeys[i];
         }
     }
 }
