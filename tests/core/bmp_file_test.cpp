@@ -425,11 +425,11 @@ TEST(BmpHeaders, RefusesBrokenHeaders)
         {"broken colour mask", {0x5, 0x20, 0x40}},
         {"16-bit mask wider than the pixel", {0x1F0000, 0x7E0, 0x1F}},
     };
-    for (const auto& [name, masks] : badMasks) {
-        withRecipe(name, [&masks](BmpRecipe& s) {
+    for (const auto& bad : badMasks) {
+        withRecipe(bad.first, [&bad](BmpRecipe& s) {
             s.bits = 16;
             s.compression = 3;
-            s.masks = masks;
+            s.masks = bad.second;
         });
     }
     withRecipe("colour masks missing", [](BmpRecipe& s) {

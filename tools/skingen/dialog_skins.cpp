@@ -157,10 +157,11 @@ std::vector<std::string> CutKeyTextCaptions(const SkinDef& skin)
             {dialogs::kKeyTextTitle, {core::kTextLaunchProgram, core::kTextAssignString}},
             {dialogs::kKeyTextHint, {dialogs::kRowEnterProgram, dialogs::kRowEnterString}},
         }};
-        for (const auto& [name, rows] : shown) {
+        for (const auto& [name, shownRows] : shown) {
             if (element.name != name) {
                 continue;
             }
+            const std::array<int, 2> rows = shownRows; // clang 14 cannot capture a structured binding
             const pages::CaptionElement caption = {name, -1, name == dialogs::kKeyTextTitle ? 16 : pages::kCaptionSize,
                                                    pages::kWhite};
             for (std::string& line : CutCaption(skin.file, element, caption, [rows](const core::LanguageTable& t) {
