@@ -31,6 +31,12 @@ enum class EventType
 };
 
 constexpr int kMaxDelayMs = 0x3FFF;
+// The marks of a word's kind: a delay, a release (a press has neither), a mouse event; below the two top bits
+// a press or release carries its event.
+constexpr MacroEvent kDelayMark = 0xC000;
+constexpr MacroEvent kReleaseMark = 0x4000;
+constexpr MacroEvent kMouseMark = 0x2000;
+constexpr MacroEvent kEventBits = 0x3FFF;
 
 namespace mouse_button {
 constexpr std::uint8_t kLeft = 0x01;
@@ -88,23 +94,28 @@ constexpr bool IsReleaseEvent(MacroEvent word)
 constexpr MacroEvent DelayEvent(int milliseconds)
 {
     const int clamped = milliseconds < 1 ? 1 : (milliseconds > kMaxDelayMs ? kMaxDelayMs : milliseconds);
-    return static_cast<MacroEvent>(0xC000 | clamped);
+    return static_cast<MacroEvent>(kDelayMark | clamped);
 }
 constexpr int DelayOf(MacroEvent word)
 {
-    return word & 0x3FFF;
+    return word & kEventBits;
 }
 constexpr MacroEvent KeyEvent(bool release, std::uint8_t modifiers, std::uint8_t usage)
 {
-    return static_cast<MacroEvent>((release ? 0x4000 : 0) | ((modifiers & 0x0F) << 8) | usage);
+    return static_cast<MacroEvent>((release ? kReleaseMark : 0) | ((modifiers & 0x0F) << 8) | usage);
 }
 constexpr MacroEvent ConsumerEvent(bool release, std::uint16_t usage)
 {
-    return static_cast<MacroEvent>((release ? 0x4000 : 0) | 0x1000 | (usage & 0x0FFF));
+    return static_cast<MacroEvent>((release ? kReleaseMark : 0) | 0x1000 | (usage & 0x0FFF));
 }
 constexpr MacroEvent MouseEvent(bool release, int wheelSteps, std::uint8_t buttons)
 {
-    return static_cast<MacroEvent>((release ? 0x4000 : 0) | 0x2000 | ((wheelSteps & 0x0F) << 8) | buttons);
+    return static_cast<MacroEvent>((release ? kReleaseMark : 0) | kMouseMark | ((wheelSteps & 0x0F) << 8) | buttons);
+}
+// The release of a key's press word.
+constexpr MacroEvent ReleaseOf(MacroEvent press)
+{
+    return static_cast<MacroEvent>((press & kEventBits) | kReleaseMark);
 }
 constexpr MacroEvent FunctionEvent(DeviceFunction function)
 {
@@ -147,7 +158,7 @@ constexpr int KeyIndexOfFunctionEvent(MacroEvent word)
 // keeping the low 12 bits of the code.
 constexpr MacroEvent MacroKeyEvent(bool release, std::uint16_t usageCode)
 {
-    return static_cast<MacroEvent>((release ? 0x4000 : 0) | ((usageCode & 0x8000) != 0 ? 0x1000 : 0) |
+    return static_cast<MacroEvent>((release ? kReleaseMark : 0) | ((usageCode & 0x8000) != 0 ? 0x1000 : 0) |
                                    (usageCode & 0x0FFF));
 }
 // The usage code of a keyboard or consumer word as the key tables name it (consumer usages with 0x8000).

@@ -11,18 +11,16 @@ namespace {
 constexpr int kMaxNumber = 255;
 constexpr int kHotKeyWordCount = 5;
 constexpr int kRepeatWordCount = 4;
-constexpr MacroEvent kDelayBase = 0xC000;
-constexpr MacroEvent kMouseReleaseBase = 0x6000;
-constexpr MacroEvent kMousePressBase = 0x2000;
-
-MacroEvent RepeatDelay(int speed)
-{
-    return static_cast<MacroEvent>(kDelayBase + (speed < 0 ? 0 : (speed > kMaxNumber ? kMaxNumber : speed)));
-}
 
 std::uint8_t Capped(int value)
 {
-    return static_cast<std::uint8_t>(value < 0 ? 0 : (value > kMaxNumber ? kMaxNumber : value));
+    return static_cast<std::uint8_t>(std::clamp(value, 0, kMaxNumber));
+}
+
+// The delay of a repeat: the speed as read, 0 included (the edits' minimum is the dialog's business).
+MacroEvent RepeatDelay(int speed)
+{
+    return static_cast<MacroEvent>(device::kDelayMark | Capped(speed));
 }
 
 // Speed and times of a repeat action: the first delay's low byte and the repeat count; none without words.
@@ -129,8 +127,8 @@ void WriteMouseRepeat(ButtonRecord& record, const RepeatChoice& choice)
     const std::size_t button = choice.button >= 0 && choice.button < 3 ? static_cast<std::size_t>(choice.button) : 0;
     const std::uint8_t mask = kRepeatMouseMasks[button];
     const std::array<MacroEvent, kRepeatWordCount> words = {
-        static_cast<MacroEvent>(kMousePressBase + mask), RepeatDelay(choice.speed),
-        static_cast<MacroEvent>(kMouseReleaseBase + mask), RepeatDelay(choice.speed)};
+        device::MouseEvent(false, 0, mask), RepeatDelay(choice.speed), device::MouseEvent(true, 0, mask),
+        RepeatDelay(choice.speed)};
     WriteWords(record, device::ActionKind::MouseRepeat, Capped(choice.times), words);
 }
 
@@ -140,8 +138,7 @@ bool WriteKeyRepeat(ButtonRecord& record, const RepeatChoice& choice)
         return false;
     }
     const std::array<MacroEvent, kRepeatWordCount> words = {choice.key, RepeatDelay(choice.speed),
-                                                            static_cast<MacroEvent>((choice.key & 0x3FFF) | 0x4000),
-                                                            RepeatDelay(choice.speed)};
+                                                            device::ReleaseOf(choice.key), RepeatDelay(choice.speed)};
     WriteWords(record, device::ActionKind::KeyRepeat, Capped(choice.times), words);
     return true;
 }
