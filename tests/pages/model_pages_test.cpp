@@ -130,6 +130,16 @@ TEST_P(ModelPagesTest, AKeyWithoutKeyIndexIsDisabledOnTheAssignmentPage)
     EXPECT_EQ(host.assignedKeys, std::vector<int>{kKeyA});
 }
 
+TEST_P(ModelPagesTest, KeysOfTheAssignmentPageStayClickableThroughARefreshOfEveryPage)
+{
+    model->SelectPage(2);
+    ClickKey(kKeyA);
+    model->RefreshPages(-1);
+    EXPECT_TRUE(pages->Picture()->KeysClickable());
+    ClickKey(kKeyA);
+    EXPECT_EQ(host.assignedKeys, (std::vector<int>{kKeyA, kKeyA}));
+}
+
 TEST_P(ModelPagesTest, PictureClicksPaintOnlyInUserMode)
 {
     model->SelectPage(1);

@@ -526,7 +526,11 @@ void TModelPages::RefreshBacklightPage()
     const core::Colour shown = hasColour ? device::EffectColour(profile, controls.colourIndex) : 0;
     RefreshColourControls(controls, shown);
     skin->Refresh(false);
-    SetKeysClickable(userMode && shownPage_ == static_cast<int>(Page::Backlight));
+    // Keys paint on the backlight page only in user mode; the assignment page keeps its keys clickable through a
+    // refresh of every page (after a key dialog, a profile change, the keyboard's own change).
+    if (shownPage_ == static_cast<int>(Page::Backlight)) {
+        SetKeysClickable(userMode);
+    }
 }
 
 void TModelPages::RefreshColourControls(const device::BacklightControls& controls, core::Colour shown)
