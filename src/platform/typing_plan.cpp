@@ -54,8 +54,10 @@ std::vector<TypingRun> PlanTyping(std::string_view text, const KeymapLookup& key
                                   const std::vector<KeyCodeNumber>& spareCodes)
 {
     std::vector<TypingRun> runs(1);
-    std::map<KeySymbol, KeyCodeNumber> mapped;
+    // The places of the run: two on each spare key, the one without Shift first.
+    std::map<KeySymbol, KeyOnMap> placed;
     std::map<KeySymbol, std::optional<KeyOnMap>> known;
+    const std::size_t places = spareCodes.size() * 2;
     for (const char32_t character : CodePoints(text)) {
         const std::optional<KeySymbol> symbol = KeySymbolOf(character);
         if (!symbol) {
@@ -69,20 +71,26 @@ std::vector<TypingRun> PlanTyping(std::string_view text, const KeymapLookup& key
             runs.back().strokes.push_back(*place->second);
             continue;
         }
-        if (spareCodes.empty()) {
+        if (places == 0) {
             continue;
         }
-        auto spare = mapped.find(*symbol);
-        if (spare == mapped.end()) {
-            if (mapped.size() == spareCodes.size()) {
+        auto spare = placed.find(*symbol);
+        if (spare == placed.end()) {
+            if (placed.size() == places) {
                 runs.emplace_back();
-                mapped.clear();
+                placed.clear();
             }
-            const KeyCodeNumber code = spareCodes[mapped.size()];
-            spare = mapped.emplace(*symbol, code).first;
-            runs.back().mappings.push_back({code, *symbol});
+            const std::size_t index = placed.size();
+            const KeyOnMap key{spareCodes[index / 2], index % 2 == 1};
+            spare = placed.emplace(*symbol, key).first;
+            std::vector<TypingRun::Mapping>& mappings = runs.back().mappings;
+            if (key.shift) {
+                mappings.back().levels[1] = *symbol;
+            } else {
+                mappings.push_back({key.code, {*symbol, *symbol}});
+            }
         }
-        runs.back().strokes.push_back({spare->second, false});
+        runs.back().strokes.push_back(spare->second);
     }
     if (runs.back().strokes.empty()) {
         runs.pop_back();

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 // Xlib's macros (None, Bool) come after the test framework's headers, which use those names.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -33,58 +35,99 @@ std::vector<KeySym> KeymapOf(Display* display)
     return map;
 }
 
+// A focused edit of this program on the test run's X server, and the keymap as it was before.
+class XTestTypistOnDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no X display";
+        }
+        // The test runs set the offscreen platform; this window must be a real one on the X display.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        testing_app::EnsureApplication();
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+        before_ = KeymapOf(display_);
+
+        edit_ = std::make_unique<QLineEdit>();
+        edit_->resize(400, 30);
+        edit_->show();
+        // Without a window manager nobody gives the new window the focus: the test does.
+        ASSERT_TRUE(fwtest::PollUntil(
+            [&] {
+                QApplication::processEvents();
+                XWindowAttributes attributes{};
+                return XGetWindowAttributes(display_, static_cast<Window>(edit_->winId()), &attributes) != 0 &&
+                       attributes.map_state == IsViewable;
+            },
+            5s, 5ms));
+        XSetInputFocus(display_, static_cast<Window>(edit_->winId()), RevertToParent, CurrentTime);
+        XSync(display_, False);
+        edit_->activateWindow();
+        edit_->setFocus();
+        ASSERT_TRUE(fwtest::PollUntil(
+            [&] {
+                QApplication::processEvents();
+                return edit_->hasFocus() && QGuiApplication::focusWindow() != nullptr;
+            },
+            5s, 5ms))
+            << "focus window " << (QGuiApplication::focusWindow() != nullptr) << " active " << edit_->isActiveWindow();
+    }
+    void TearDown() override
+    {
+        edit_.reset();
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+
+    // Types the text with the typist and waits until the edit holds it all.
+    void TypeAndExpect(const std::string& text)
+    {
+        // The receiver is this program: it takes the new keymaps while the typist's own thread types.
+        platform::QtEventLoop loop;
+        platform::XTestTypist typist(loop);
+        EXPECT_TRUE(typist.Type(text));
+        EXPECT_TRUE(fwtest::PollUntil(
+            [&] {
+                QApplication::processEvents();
+                return edit_->text().toStdString() == text;
+            },
+            5s, 5ms))
+            << edit_->text().toStdString();
+        EXPECT_EQ(KeymapOf(display_), before_);
+    }
+
+    bool CapsLocked() const
+    {
+        XkbStateRec state{};
+        return XkbGetState(display_, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask) != 0;
+    }
+
+    Display* display_ = nullptr;
+    std::vector<KeySym> before_;
+    std::unique_ptr<QLineEdit> edit_;
+};
+
 // Under the test run's X server: a focused edit of this program receives the whole text, the characters the
 // keymap lacks included, and the keymap is the same afterwards.
-TEST(XTestTypistTest, TheFocusedEditReceivesEveryCharacterAndTheKeymapIsGivenBack)
+TEST_F(XTestTypistOnDisplay, TheFocusedEditReceivesEveryCharacterAndTheKeymapIsGivenBack)
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display";
-    }
-    // The test runs set the offscreen platform; this window must be a real one on the X display.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    testing_app::EnsureApplication();
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const std::vector<KeySym> before = KeymapOf(display);
+    TypeAndExpect("Grüße, ñ — 日本 ✓ Ab");
+}
 
-    QLineEdit edit;
-    edit.resize(400, 30);
-    edit.show();
-    // Without a window manager nobody gives the new window the focus: the test does.
-    ASSERT_TRUE(fwtest::PollUntil(
-        [&] {
-            QApplication::processEvents();
-            XWindowAttributes attributes{};
-            return XGetWindowAttributes(display, static_cast<Window>(edit.winId()), &attributes) != 0 &&
-                   attributes.map_state == IsViewable;
-        },
-        5s, 5ms));
-    XSetInputFocus(display, static_cast<Window>(edit.winId()), RevertToParent, CurrentTime);
-    XSync(display, False);
-    edit.activateWindow();
-    edit.setFocus();
-    ASSERT_TRUE(fwtest::PollUntil(
-        [&] {
-            QApplication::processEvents();
-            return edit.hasFocus() && QGuiApplication::focusWindow() != nullptr;
-        },
-        5s, 5ms))
-        << "focus window " << (QGuiApplication::focusWindow() != nullptr) << " active " << edit.isActiveWindow();
-
-    const std::string text = "Grüße, ñ — 日本 ✓ Ab";
-    // The receiver is this program: it takes the new keymaps while the typist's own thread types.
-    platform::QtEventLoop loop;
-    platform::XTestTypist typist(loop);
-    EXPECT_TRUE(typist.Type(text));
-    EXPECT_TRUE(fwtest::PollUntil(
-        [&] {
-            QApplication::processEvents();
-            return edit.text().toStdString() == text;
-        },
-        5s, 5ms))
-        << edit.text().toStdString();
-    EXPECT_EQ(KeymapOf(display), before);
-    XCloseDisplay(display);
+// Caps Lock would make capitals of the letters: they come out as written, and the lock is on again after.
+TEST_F(XTestTypistOnDisplay, CapsLockLeavesTheLettersAsWritten)
+{
+    ASSERT_TRUE(XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, LockMask));
+    XSync(display_, False);
+    ASSERT_TRUE(CapsLocked());
+    TypeAndExpect("Grüße, ñ Ab ÄÖ xyz");
+    EXPECT_TRUE(CapsLocked());
+    XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, 0);
+    XSync(display_, False);
 }
 
 TEST(XTestTypistTest, WithoutADisplayNothingIsTypedAndThatIsToldOnce)

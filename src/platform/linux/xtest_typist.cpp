@@ -3,9 +3,12 @@
 #include "core/log.h"
 #include "platform/typing_plan.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -44,12 +47,59 @@ Keymap ReadKeymap(Display* display)
     return map;
 }
 
-void MapKey(Display* display, KeyCodeNumber code, KeySym symbol)
+// Maps the keys in as few requests as the codes allow: one for each stretch of consecutive codes (every
+// request makes each receiving program read the keymap again).
+void MapKeys(Display* display, std::vector<TypingRun::Mapping> mappings)
 {
-    // The same symbol with and without Shift, so that a held Shift does not change it.
-    KeySym both[2] = {symbol, symbol};
-    XChangeKeyboardMapping(display, code, 2, both, 1);
+    std::sort(mappings.begin(), mappings.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+    std::vector<KeySym> symbols;
+    for (std::size_t first = 0; first < mappings.size();) {
+        std::size_t end = first;
+        symbols.clear();
+        while (end < mappings.size() && mappings[end].code == mappings[first].code + (end - first)) {
+            symbols.push_back(mappings[end].levels[0]);
+            symbols.push_back(mappings[end].levels[1]);
+            ++end;
+        }
+        XChangeKeyboardMapping(display, mappings[first].code, 2, symbols.data(), static_cast<int>(end - first));
+        first = end;
+    }
 }
+
+// Caps Lock and a locked layout group other than the first change what a key types: they are let go while a
+// text is typed and locked again afterwards.
+struct TypingLocks
+{
+    bool capsLock = false;
+    unsigned group = 0;
+
+    static TypingLocks Release(Display* display)
+    {
+        TypingLocks locks;
+        XkbStateRec state{};
+        if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) {
+            return locks;
+        }
+        locks.capsLock = (state.locked_mods & LockMask) != 0;
+        locks.group = state.locked_group;
+        if (locks.capsLock) {
+            XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
+        }
+        if (locks.group != 0) {
+            XkbLockGroup(display, XkbUseCoreKbd, 0);
+        }
+        return locks;
+    }
+    void Restore(Display* display) const
+    {
+        if (capsLock) {
+            XkbLockModifiers(display, XkbUseCoreKbd, LockMask, LockMask);
+        }
+        if (group != 0) {
+            XkbLockGroup(display, XkbUseCoreKbd, group);
+        }
+    }
+};
 
 } // namespace
 
@@ -153,15 +203,18 @@ bool XTestTypist::State::Type(std::string_view text)
         return std::nullopt;
     };
     const std::vector<TypingRun> runs = PlanTyping(text, lookup, spare);
+    if (runs.empty()) {
+        return false;
+    }
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    bool typed = false;
+    const TypingLocks locks = TypingLocks::Release(display);
+    std::set<KeyCodeNumber> used;
     for (const TypingRun& run : runs) {
+        // The server takes the new keymap before the keys that follow it, and a receiver sees its change before
+        // them: the keys can follow at once.
+        MapKeys(display, run.mappings);
         for (const TypingRun::Mapping& mapping : run.mappings) {
-            MapKey(display, mapping.code, mapping.symbol);
-        }
-        if (!run.mappings.empty()) {
-            XSync(display, False);
-            std::this_thread::sleep_for(kMapSettle);
+            used.insert(mapping.code);
         }
         for (const KeyOnMap& stroke : run.strokes) {
             if (stroke.shift && shift != 0) {
@@ -172,18 +225,21 @@ bool XTestTypist::State::Type(std::string_view text)
             if (stroke.shift && shift != 0) {
                 XTestFakeKeyEvent(display, shift, False, CurrentTime);
             }
-            typed = true;
         }
         XSync(display, False);
-        if (!run.mappings.empty()) {
+        // The receiver reads the keys of this run with its keymap before the next run or the give-back changes it.
+        if (!used.empty()) {
             std::this_thread::sleep_for(kReadSettle);
-            for (const TypingRun::Mapping& mapping : run.mappings) {
-                MapKey(display, mapping.code, NoSymbol);
-            }
-            XSync(display, False);
         }
     }
-    return typed;
+    std::vector<TypingRun::Mapping> given;
+    for (const KeyCodeNumber code : used) {
+        given.push_back({code, {NoSymbol, NoSymbol}});
+    }
+    MapKeys(display, given);
+    locks.Restore(display);
+    XSync(display, False);
+    return true;
 }
 
 } // namespace platform

@@ -12,14 +12,14 @@ namespace platform {
 
 // Types texts with XTest key events into the window that has the keyboard focus, on its own connection to the
 // display and its own thread: the program's own windows go on taking events (and new keymaps) while it types.
-// Characters the keymap lacks are typed on spare key codes (codes without any symbol), mapped for the run
-// that needs them and given back afterwards.
+// Characters the keymap lacks are typed on spare key codes (codes without any symbol), two to a code, mapped
+// for the run that needs them and given back afterwards; Caps Lock and a locked layout group are let go
+// meanwhile, so the text comes out as written.
 class XTestTypist final : public TextTypist
 {
 public:
-    // How long the receiving program gets to take a new keymap before keys are typed on it, and to read the
-    // keys before the keymap is given back (it reads the keymap anew when it sees the change).
-    static constexpr std::chrono::milliseconds kMapSettle{40};
+    // How long the receiving program gets to read a run's keymap before the next run or the give-back changes
+    // it: it reads the keymap anew when it sees the change, which may be after later changes were made.
     static constexpr std::chrono::milliseconds kReadSettle{100};
 
     // Connects to the display named by displayName (null: $DISPLAY) when the first text is typed; waits by
