@@ -91,6 +91,8 @@ public:
     // Every plugged-in interface of a keyboard, in the order the system lists them.
     std::vector<EmulatedHidDevice*> InterfacesOf(const SoftwareKeyboard& keyboard) const;
     std::size_t DeviceCount() const { return devices_.size(); }
+    // Something that feeds the keyboards from outside (the key presses a test asks for), ended before them.
+    void KeepFeed(std::unique_ptr<platform::FdWatch> feed) { feed_ = std::move(feed); }
 
     void SetEvents(platform::HidEvents* events) override { events_ = events; }
     void Enumerate() override;
@@ -109,6 +111,7 @@ private:
     platform::EventLoop& loop_;
     platform::HidEvents* events_ = nullptr;
     std::vector<std::unique_ptr<EmulatedHidDevice>> devices_;
+    std::unique_ptr<platform::FdWatch> feed_;
     platform::HidIdentity nextIdentity_ = 1;
     bool returnAfterRestart_ = true;
     // Tasks posted to the loop hold this weakly: they do nothing once the controller is gone.

@@ -3,6 +3,7 @@
 #include "core/checksum.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "device/key_action.h"
 #include "device/model/model_factories.h"
 #include "emulator/report_descriptor.h"
 
@@ -517,6 +518,32 @@ void SoftwareKeyboard::PressLaunchKey(std::uint16_t firstEventWord)
 {
     Send({proto::kCommandReportId, proto::kLaunchRequest, static_cast<std::uint8_t>(firstEventWord),
           static_cast<std::uint8_t>(firstEventWord >> 8)});
+}
+
+bool SoftwareKeyboard::PressKey(std::string_view keyName)
+{
+    const int keyIndex = device::KeyIndexOf({layout_.rows, layout_.columns, keyMap_}, device::KeyIdOf(keyName));
+    if (keyIndex < 0 || static_cast<std::size_t>(keyIndex) >= protocol_.keyCount) {
+        core::Log(core::LogCategory::User, "The " + std::string(model_.name) +
+                                               " software keyboard has no assignable key " + std::string(keyName) +
+                                               ".");
+        return false;
+    }
+    const std::optional<device::KeyAction> action = device::KeyAction::FromBytes(core::Bytes(memory_).subspan(
+        protocol_.KeyActionAddress(static_cast<std::size_t>(keyIndex)), proto::kKeyActionDataSize));
+    const device::MacroEvent word = action && action->EventCount() > 0 ? action->Word(0) : 0;
+    const auto function = static_cast<std::uint8_t>(word & 0xF0);
+    if (device::EventTypeOf(word) != device::EventType::DeviceFunction ||
+        (function != static_cast<std::uint8_t>(device::DeviceFunction::LaunchProgram) &&
+         function != static_cast<std::uint8_t>(device::DeviceFunction::TypeText))) {
+        core::Log(core::LogCategory::User, "The " + std::string(model_.name) + " software keyboard's key " +
+                                               std::string(keyName) +
+                                               " neither launches a program nor types a text: nothing is reported.");
+        return false;
+    }
+    Trace(core::FormatText("reports key %s with 0x%04X", std::string(keyName).c_str(), unsigned{word}));
+    PressLaunchKey(word);
+    return true;
 }
 
 // ---- Faults and the log ----------------------------------------------------------------------------------

@@ -108,6 +108,10 @@ public:
     void SendStateReport();
     // A key that launches a program or types a text was pressed: report 17 with its first event word.
     void PressLaunchKey(std::uint16_t firstEventWord);
+    // A key of the layout pressed by its element name ("KEY_F1"): a key whose stored action launches a program
+    // or types a text reports it as PressLaunchKey does; the keyboard does every other action on its own,
+    // which a software keyboard leaves out. False, said in the log, when there is nothing to report.
+    bool PressKey(std::string_view keyName);
     // Any input report, padded to 64 bytes (the id first).
     void SendReport(std::vector<std::uint8_t> report);
 

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <regex>
 
 namespace {
 
@@ -64,22 +63,6 @@ protected:
         ClickIn(window, *area);
     }
 };
-
-// The settings memory as the software keyboard logged the writes into it.
-std::vector<std::uint8_t> WrittenMemory(const std::string& log)
-{
-    std::vector<std::uint8_t> memory(kModel.protocol->MemorySize(), 0);
-    const std::regex stored("the " + std::string(kModel.name) +
-                            " software keyboard stored at 0x([0-9A-F]{4}): ([0-9A-F]*)");
-    for (auto match = std::sregex_iterator(log.begin(), log.end(), stored); match != std::sregex_iterator(); ++match) {
-        const std::size_t address = std::stoul((*match)[1].str(), nullptr, 16);
-        const std::string hex = (*match)[2].str();
-        for (std::size_t i = 0; i + 1 < hex.size() && address + i / 2 < memory.size(); i += 2) {
-            memory[address + i / 2] = static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16));
-        }
-    }
-    return memory;
-}
 
 bool SameAction(const std::optional<device::KeyAction>& action, const device::KeyAction& wanted)
 {
@@ -134,7 +117,7 @@ TEST_F(ModelPagesEndToEnd, MuteChosenForAKeyIsWrittenByApply)
     const std::uint16_t address = kModel.protocol->KeyActionAddress(index);
     EXPECT_TRUE(PollUntil(
         [&] {
-            const std::vector<std::uint8_t> memory = WrittenMemory(desktop_.ErrorOutput());
+            const std::vector<std::uint8_t> memory = WrittenMemory(desktop_.ErrorOutput(), kModel);
             return SameAction(
                 device::KeyAction::FromBytes(core::Bytes(memory).subspan(address, device::KeyAction::kSize)), *mute);
         },

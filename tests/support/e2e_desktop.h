@@ -8,6 +8,8 @@
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_folder.h"
 
+#include "device/model_table.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +106,22 @@ inline std::vector<std::filesystem::path> ProfileFiles(const std::filesystem::pa
         }
     }
     return files;
+}
+
+// The settings memory of a model's software keyboard as its writes into it show in the program's "hid" log.
+inline std::vector<std::uint8_t> WrittenMemory(const std::string& log, const device::ModelEntry& model)
+{
+    std::vector<std::uint8_t> memory(model.protocol->MemorySize(), 0);
+    const std::regex stored("the " + std::string(model.name) +
+                            " software keyboard stored at 0x([0-9A-F]{4}): ([0-9A-F]*)");
+    for (auto match = std::sregex_iterator(log.begin(), log.end(), stored); match != std::sregex_iterator(); ++match) {
+        const std::size_t address = std::stoul((*match)[1].str(), nullptr, 16);
+        const std::string hex = (*match)[2].str();
+        for (std::size_t i = 0; i + 1 < hex.size() && address + i / 2 < memory.size(); i += 2) {
+            memory[address + i / 2] = static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16));
+        }
+    }
+    return memory;
 }
 
 // openbox, trayer and the program copy; Skip() tells why the desktop cannot run here.

@@ -6,9 +6,11 @@
 #include "device/model/model_factories.h"
 #include "device/model_table.h"
 #include "emulator/emulated_hid.h"
+#include "emulator/key_press_line.h"
 #include "emulator/software_keyboard.h"
 #include "emulator/synthetic_firmware.h"
 #include "platform/linux/hidraw_controller.h"
+#include "platform/linux/pipe_lines.h"
 #include "platform/linux/program_start_watch.h"
 #include "platform/linux/udev_hidraw_system.h"
 #include "platform/linux/xkb_key_repeat.h"
@@ -56,12 +58,21 @@ std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&)> Ma
         return [](platform::EventLoop& loop) -> std::unique_ptr<platform::HidController> {
             auto emulated = std::make_unique<emulator::EmulatedHidController>(loop);
             const std::string versions = qEnvironmentVariable(kSimulateFirmwareVariable).toStdString();
+            std::vector<std::shared_ptr<emulator::SoftwareKeyboard>> keyboards;
             for (const device::ModelEntry& entry : device::kModelTable) {
                 auto keyboard = std::make_shared<emulator::SoftwareKeyboard>(entry.kind);
                 if (const std::optional<std::uint16_t> version = SimulatedFirmwareVersion(versions, entry.name)) {
                     keyboard->SetVersionNumber(*version);
                 }
                 emulated->Plug(keyboard);
+                keyboards.push_back(std::move(keyboard));
+            }
+            const QString keys = qEnvironmentVariable(kSimulateKeysVariable);
+            if (!keys.isEmpty()) {
+                emulated->KeepFeed(platform::WatchPipeLines(
+                    keys.toStdString(), loop, [keyboards = std::move(keyboards)](std::string_view line) {
+                        static_cast<void>(emulator::PressKeyOfLine(line, keyboards));
+                    }));
             }
             return emulated;
         };

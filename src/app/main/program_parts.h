@@ -21,8 +21,11 @@ namespace app {
 inline constexpr const char* kSimulateFirmwareVariable = "FENWARDE_SIMULATE_FIRMWARE";
 std::optional<std::uint16_t> SimulatedFirmwareVersion(std::string_view setting, std::string_view model);
 
+// With "Simulate", a named pipe whose lines press keys of the software keyboards ("Q2 KEY_F1"), for tests.
+inline constexpr const char* kSimulateKeysVariable = "FENWARDE_SIMULATE_KEYS";
+
 // The HID backend: real keyboards through hidraw and udev, or with "Simulate" one software keyboard for each
-// row of the model table, at the versions kSimulateFirmwareVariable names.
+// row of the model table, at the versions kSimulateFirmwareVariable names, pressed through kSimulateKeysVariable.
 std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&)> MakeHidBackend(bool simulate);
 // One factory per row of the model table, in its order.
 std::vector<ModelRegistry::Factory> SupportedModels();
