@@ -119,29 +119,34 @@ SkinDef SelectMacroSkin()
     return skin;
 }
 
-// The window of the hot-key and repeat dialogs: title, the dialog's own rows, "Ok" and "Cancel".
-SkinDef KeyDialogSkin(std::string_view file, std::vector<ElementDef> rows)
+// The window of the hot-key and repeat dialogs: title, the dialog's own rows, "Ok" and "Cancel" under them.
+SkinDef KeyDialogSkin(std::string_view file, int height, std::vector<ElementDef> rows)
 {
-    SkinDef skin{std::string(file), QSize(440, 260), {}};
+    SkinDef skin{std::string(file), QSize(440, height), {}};
     skin.elements = {
         Element(el::kTitle, QRect(20, 12, 380, 28), ElementLook::Caption),
         Element(el::kExit, QRect(408, 12, 20, 20), ElementLook::Close),
     };
     skin.elements.insert(skin.elements.end(), rows.begin(), rows.end());
-    skin.elements.push_back(Element(el::kOk, QRect(104, 210, 108, 30), ElementLook::Button));
-    skin.elements.push_back(Element(el::kCancel, QRect(228, 210, 108, 30), ElementLook::Button));
+    skin.elements.push_back(Element(el::kOk, QRect(104, height - 50, 108, 30), ElementLook::Button));
+    skin.elements.push_back(Element(el::kCancel, QRect(228, height - 50, 108, 30), ElementLook::Button));
     return skin;
 }
 
-// The speed in milliseconds and the number of repeats, one row each from a top.
-std::vector<ElementDef> SpeedAndTimes(int top)
+// The button or key row of a repeat dialog, then the speed in milliseconds and the number of repeats with their
+// ranges under them.
+std::vector<ElementDef> RepeatRows(ElementLook buttonLook)
 {
     return {
-        Element("Caption Speed", QRect(24, top, 250, 26), ElementLook::Caption),
-        Element(el::kSpeed, QRect(280, top, 80, 26), ElementLook::Field),
-        Element("Caption Speed Unit", QRect(366, top, 50, 26), ElementLook::Caption),
-        Element("Caption Times", QRect(24, top + 36, 250, 26), ElementLook::Caption),
-        Element(el::kTimes, QRect(280, top + 36, 80, 26), ElementLook::Field),
+        Element("Button Caption", QRect(24, 52, 392, 22), ElementLook::Caption),
+        Element(el::kRepeatButton, QRect(24, 76, 392, 30), buttonLook),
+        Element("Speed Caption", QRect(24, 120, 250, 26), ElementLook::Caption),
+        Element(el::kSpeed, QRect(280, 120, 80, 26), ElementLook::Field),
+        Element("Caption Speed Unit", QRect(366, 120, 50, 26), ElementLook::Caption),
+        Element("Speed Hint Caption", QRect(24, 148, 392, 36), ElementLook::Caption),
+        Element("Times Caption", QRect(24, 192, 250, 26), ElementLook::Caption),
+        Element(el::kTimes, QRect(280, 192, 80, 26), ElementLook::Field),
+        Element("Times Hint Caption", QRect(24, 220, 392, 36), ElementLook::Caption),
     };
 }
 
@@ -154,28 +159,17 @@ SkinDef HotKeySkin()
     rows.push_back(CheckBox(el::kNone, QRect(24, 90, 392, 24)));
     rows.push_back(Element("Caption Single Key", QRect(24, 128, 392, 22), ElementLook::Caption));
     rows.push_back(Element(el::kSingleKey, QRect(24, 152, 392, 30), ElementLook::Field));
-    return KeyDialogSkin(macro::kHotKeySkin, rows);
+    return KeyDialogSkin(macro::kHotKeySkin, 260, rows);
 }
 
 SkinDef MouseRepeatSkin()
 {
-    std::vector<ElementDef> rows = {Element(el::kRepeatButton, QRect(24, 56, 392, 30), ElementLook::DropDown)};
-    for (ElementDef& row : SpeedAndTimes(108)) {
-        rows.push_back(std::move(row));
-    }
-    return KeyDialogSkin(macro::kMouseRepeatSkin, rows);
+    return KeyDialogSkin(macro::kMouseRepeatSkin, 320, RepeatRows(ElementLook::DropDown));
 }
 
 SkinDef KeyRepeatSkin()
 {
-    std::vector<ElementDef> rows = {
-        Element("Caption Single Key", QRect(24, 50, 392, 22), ElementLook::Caption),
-        Element(el::kRepeatButton, QRect(24, 74, 392, 30), ElementLook::Field),
-    };
-    for (ElementDef& row : SpeedAndTimes(120)) {
-        rows.push_back(std::move(row));
-    }
-    return KeyDialogSkin(macro::kKeyRepeatSkin, rows);
+    return KeyDialogSkin(macro::kKeyRepeatSkin, 320, RepeatRows(ElementLook::Field));
 }
 
 } // namespace

@@ -236,8 +236,17 @@ inline constexpr std::array<CaptionElement, 8> kInsertDelayCaptions = {{
 
 inline constexpr int kRowSingleKey = 177;
 inline constexpr int kRowNone = 181;
-inline constexpr int kRowRepeatSpeed = 100;
-inline constexpr int kRowRepeatTimes = 163;
+inline constexpr int kRowButton = 171;
+inline constexpr int kRowSpeed = 172;
+inline constexpr int kRowFrequency = 173;
+inline constexpr int kRowSpeedHint = 174;
+inline constexpr int kRowTimesHint = 175;
+
+// The ranges of speed and times under their edits, in small wrapped text.
+constexpr CaptionElement RangeHint(std::string_view name, int row)
+{
+    return {name, row, pages::kSmallCaptionSize, pages::kGrey, {}, -1, true};
+}
 
 inline constexpr std::array<CaptionElement, 9> kHotKeyCaptions = {{
     pages::Label(element::kTitle, kHotKeyTitleRow),
@@ -252,24 +261,29 @@ inline constexpr std::array<CaptionElement, 9> kHotKeyCaptions = {{
 }};
 
 // The mouse button's caption comes with the choice; the skin must hold every button's text.
-inline constexpr std::array<CaptionElement, 9> kMouseRepeatCaptions = {{
+inline constexpr std::array<CaptionElement, 12> kMouseRepeatCaptions = {{
     pages::Label(element::kTitle, kMouseRepeatTitleRow),
+    pages::SmallLabel("Button Caption", kRowButton),
     pages::Centred(element::kRepeatButton, 102),
     pages::Centred(element::kRepeatButton, 103),
     pages::Centred(element::kRepeatButton, 104),
-    pages::SmallLabel("Caption Speed", kRowRepeatSpeed),
+    pages::SmallLabel("Speed Caption", kRowSpeed),
     pages::SmallLabel("Caption Speed Unit", -1, "ms"),
-    pages::SmallLabel("Caption Times", kRowRepeatTimes),
+    pages::SmallLabel("Times Caption", kRowFrequency),
+    RangeHint("Speed Hint Caption", kRowSpeedHint),
+    RangeHint("Times Hint Caption", kRowTimesHint),
     pages::Centred(element::kOk, 80),
     pages::Centred(element::kCancel, 82),
 }};
 
-inline constexpr std::array<CaptionElement, 7> kKeyRepeatCaptions = {{
+inline constexpr std::array<CaptionElement, 9> kKeyRepeatCaptions = {{
     pages::Label(element::kTitle, kKeyRepeatTitleRow),
-    pages::SmallLabel("Caption Single Key", kRowSingleKey),
-    pages::SmallLabel("Caption Speed", kRowRepeatSpeed),
+    pages::SmallLabel("Button Caption", kRowButton),
+    pages::SmallLabel("Speed Caption", kRowSpeed),
     pages::SmallLabel("Caption Speed Unit", -1, "ms"),
-    pages::SmallLabel("Caption Times", kRowRepeatTimes),
+    pages::SmallLabel("Times Caption", kRowFrequency),
+    RangeHint("Speed Hint Caption", kRowSpeedHint),
+    RangeHint("Times Hint Caption", kRowTimesHint),
     pages::Centred(element::kOk, 80),
     pages::Centred(element::kCancel, 82),
 }};
