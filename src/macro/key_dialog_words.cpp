@@ -47,7 +47,10 @@ void WriteWords(ButtonRecord& record, device::ActionKind kind, std::uint8_t repe
 
 std::string CapturedKeyName(MacroEvent word)
 {
-    return word == 0 ? std::string() : device::KeyNameOfUsage(device::UsageCodeOf(word));
+    const device::EventType type = device::EventTypeOf(word);
+    const bool key = type == device::EventType::Keyboard || type == device::EventType::Consumer;
+    return word == 0 || !key || device::IsReleaseEvent(word) ? std::string()
+                                                             : device::KeyNameOfUsage(device::UsageCodeOf(word));
 }
 
 int RepeatNumber(std::string_view text)
@@ -95,6 +98,9 @@ RepeatChoice KeyRepeatOf(const ButtonRecord& record)
 {
     RepeatChoice choice;
     const device::KeyAction action = record.Action();
+    if (action.EventCount() == 0) {
+        return choice;
+    }
     const MacroEvent key = action.Word(0);
     choice.key = CapturedKeyName(key).empty() ? 0 : key;
     ReadSpeedAndTimes(action, choice);

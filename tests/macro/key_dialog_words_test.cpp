@@ -1,4 +1,5 @@
 #include "core/language.h"
+#include "device/action_catalogue.h"
 #include "device/key_tables.h"
 #include "macro/key_dialog_words.h"
 
@@ -116,6 +117,20 @@ TEST(KeyDialogWords, RebuildingRepeatDialogs)
     EXPECT_EQ(both.times, 4);
     // A key the tables do not name is not taken.
     EXPECT_EQ(KeyRepeatOf(WithAction(device::ActionKind::KeyRepeat, 0, {0x00FF, 0xC001})).key, 0);
+    // The menu's own keyboard-repeat action has no words, only a delay left in its first slot: no key.
+    const device::KeyAction* menuAction = device::BuiltInAction("KeyboardRepeat");
+    ASSERT_NE(menuAction, nullptr);
+    ButtonRecord fresh;
+    fresh.SetAction(*menuAction);
+    ASSERT_NE(fresh.Action().Word(0), 0);
+    const RepeatChoice unset = KeyRepeatOf(fresh);
+    EXPECT_EQ(unset.key, 0);
+    EXPECT_EQ(unset.speed, 0);
+    // Only a key's press names a key.
+    EXPECT_EQ(CapturedKeyName(0xC00A), "");
+    EXPECT_EQ(CapturedKeyName(0x400A), "");
+    EXPECT_EQ(CapturedKeyName(0x2001), "");
+    EXPECT_EQ(CapturedKeyName(0x000A), device::KeyNameOfUsage(0x0A));
 }
 
 TEST(KeyDialogWords, NumbersFromEdits)
