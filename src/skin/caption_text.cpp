@@ -47,7 +47,9 @@ void Wrap(WrappedText& wrapped, const QFont& font, const QString& text, int widt
     for (QTextLine line = wrapped.layout.createLine(); line.isValid(); line = wrapped.layout.createLine()) {
         line.setLineWidth(std::max(0, width));
         line.setPosition(QPointF(0, y));
-        y += lineHeight;
+        // A line set in a fallback face (Chinese in a Latin face) is taller than the face's own lines; measuring
+        // and drawing must both count its height, or a line measured as shown is left out when drawn.
+        y += std::max(lineHeight, static_cast<int>(std::ceil(line.height())));
     }
     wrapped.layout.endLayout();
     wrapped.height = y;
