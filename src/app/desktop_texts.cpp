@@ -14,12 +14,20 @@ constexpr Translations kNoKeyboard = {"No keyboard is connected", "未连接键�
                                       "Näppäimistöä ei ole liitetty"};
 constexpr Translations kNotAccessible = {"The keyboard cannot be opened", "无法打开键盘", "無法開啟鍵盤",
                                          "Näppäimistöä ei voi avata"};
+// The whole reason with the device node goes to the log; `fenwarde-tool doctor` tells it again on demand.
+constexpr Translations kAccessFix = {
+    "Install the program's udev rule and plug the keyboard in again; fenwarde-tool doctor shows what is missing.",
+    "请安装 udev 规则并重新插入键盘；详见 fenwarde-tool doctor。",
+    "請安裝 udev 規則並重新插入鍵盤；詳見 fenwarde-tool doctor。",
+    "Asenna ohjelman udev-sääntö ja liitä näppäimistö uudelleen; fenwarde-tool doctor kertoo, mitä puuttuu."};
 
 } // namespace
 
 std::string DesktopTextIn(DesktopText text, core::LanguageId language)
 {
-    const Translations& row = text == DesktopText::NoKeyboard ? kNoKeyboard : kNotAccessible;
+    const Translations& row = text == DesktopText::NoKeyboard              ? kNoKeyboard
+                              : text == DesktopText::KeyboardNotAccessible ? kNotAccessible
+                                                                           : kAccessFix;
     const auto index = static_cast<std::size_t>(language);
     return index < row.size() ? row[index] : row[0];
 }

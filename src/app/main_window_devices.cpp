@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <string>
-#include <string_view>
 
 namespace app {
 
@@ -219,22 +218,21 @@ void TForm1::RefreshTrayHint()
     tray_.SetState(QString::fromUtf8(kApplicationTitle), QString::fromStdString(state));
 }
 
-void TForm1::OnAccessDenied(const std::string& reasonAndFix)
+// The whole reason, with the device node and the commands, is in the log already; the box says what to do in
+// words that fit it.
+void TForm1::OnAccessDenied(const std::string&)
 {
     accessDenied_ = true;
     RefreshTrayHint();
-    std::string_view detail = reasonAndFix;
-    if (detail.starts_with("fenwarde: ")) {
-        detail.remove_prefix(10);
-    }
     // The controller tells this from inside a scan: the message box waits for the event loop.
     QMetaObject::invokeMethod(
         this,
-        [this, text = std::string(detail)] {
+        [this] {
             if (!IsTerminating()) {
                 const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
                 dialogs_.MessageBox("skin_message_hint.ini",
-                                    DesktopTextIn(DesktopText::KeyboardNotAccessible, language), std::string(), text);
+                                    DesktopTextIn(DesktopText::KeyboardNotAccessible, language), std::string(),
+                                    DesktopTextIn(DesktopText::KeyboardAccessFix, language));
             }
         },
         Qt::QueuedConnection);

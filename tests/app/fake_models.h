@@ -161,6 +161,8 @@ public:
     {
         std::vector<std::string> plainMessages;
         std::vector<std::string> messageBoxes;
+        // The second message of each box, empty where it had none.
+        std::vector<std::string> secondMessages;
         int messageBoxAnswer = 2;
         std::function<void()> whileMessageBoxShows;
         std::optional<std::filesystem::path> chosenFile;
@@ -170,9 +172,11 @@ public:
     explicit RecordingDesktop(Answers& answers) : answers_(answers) {}
 
     void PlainMessage(const std::string&, const std::string& text) override { answers_.plainMessages.push_back(text); }
-    int MessageBox(const std::string& skin, const std::string& message, const std::string&, const std::string&) override
+    int MessageBox(const std::string& skin, const std::string& message, const std::string&,
+                   const std::string& message2) override
     {
         answers_.messageBoxes.push_back(skin + ":" + message);
+        answers_.secondMessages.push_back(message2);
         if (answers_.whileMessageBoxShows) {
             answers_.whileMessageBoxShows();
         }

@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, HideKeepsTheWindowClosedUntilTheTrayOpensIt)
 }
 
 // The tray says why there is nothing to configure: no keyboard, or one whose node may not be opened, which
-// the skinned message box also tells with the reason and the fix.
+// the skinned message box also tells with the fix.
 TEST_F(MainWindowTest, TheTrayTellsWhyNoKeyboardCanBeConfigured)
 {
     const QString title = TForm1::kApplicationTitle;
@@ -299,6 +299,8 @@ TEST_F(MainWindowTest, TheTrayTellsWhyNoKeyboardCanBeConfigured)
     EXPECT_TRUE(messageBoxes_.empty()) << "the box waits for the event loop";
     Settle();
     EXPECT_EQ(messageBoxes_, (std::vector<std::string>{"skin_message_hint.ini:The keyboard cannot be opened"}));
+    EXPECT_EQ(desktop_.secondMessages.back(), "Install the program's udev rule and plug the keyboard in again; "
+                                              "fenwarde-tool doctor shows what is missing.");
 
     const auto vq47 = Plug(device::ModelKind::Vq47);
     EXPECT_EQ(tray.Hint(), title);
