@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace device {
@@ -195,6 +196,50 @@ std::vector<Case> Cases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, ResyncDuringTransfersTest, testing::ValuesIn(Cases()), CaseName);
+
+// A discard of the user's edits asked for while a live send waits for the keyboard (a click handled in that wait)
+// would reload the profile records under the send: it waits for the send and then runs once.
+using RestoreDuringLiveSendTest = ResyncDuringTransfersTest;
+
+TEST_P(RestoreDuringLiveSendTest, TheRestoreWaitsForTheSendAndThenRunsOnce)
+{
+    Attach();
+    ASSERT_TRUE(model->IsOpen());
+    const auto currentImage = [this] {
+        const core::Bytes image = std::as_const(*model).Profiles().Current().Image();
+        return std::vector<std::uint8_t>(image.begin(), image.end());
+    };
+    const std::vector<std::uint8_t> saved = currentImage();
+    std::vector<std::uint8_t> whileSending;
+    services.onPost = [&](const fake::FakeDeviceServices::PostedMessage&) {
+        model->Restore(false);
+        model->Restore(false);
+        whileSending = currentImage();
+    };
+    keyboard->ClearLog();
+    keyboard->SendDuringTransfer(1, {protocol::kCommandReportId, protocol::kLaunchRequest, 0x04, 0x00});
+    model->Lighting().SetBrightness(1);
+    ASSERT_FALSE(whileSending.empty()) << "the report came during the live send";
+    EXPECT_NE(whileSending, saved) << "the edit stays while the send runs";
+
+    RunFor(std::chrono::milliseconds(1000));
+    EXPECT_EQ(currentImage(), saved);
+    const auto& log = keyboard->Log();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const LoggedReport& report) {
+                                return report.kind == LoggedReport::Kind::Output &&
+                                       report.bytes[protocol::kCommandOffset] ==
+                                           static_cast<std::uint8_t>(protocol::Command::DiscardLive);
+                            }),
+              1)
+        << "one discard";
+    EXPECT_FALSE(services.IsUserInterfaceLocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, RestoreDuringLiveSendTest,
+                         testing::Values(Case{ModelKind::Vq47, Operation::Discard, 1},
+                                         Case{ModelKind::Vq31, Operation::Discard, 1}),
+                         CaseName);
 
 } // namespace
 } // namespace device

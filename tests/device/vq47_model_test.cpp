@@ -772,14 +772,18 @@ TEST_F(Vq47ModelTest, CancelGivesTheDesktopTheSavedRepeatBack)
     EXPECT_EQ(model->Profiles().Current().RepeatDelay(), 1);
 }
 
-TEST_F(Vq47ModelTest, CancelDuringACommandWaitsForItOnlyAsLongAsACommandMayTake)
+// Cancel asked for inside a command's wait would reload the profiles under the command: it runs once the command
+// has ended.
+TEST_F(Vq47ModelTest, CancelDuringACommandRunsOnceTheCommandHasEnded)
 {
     AttachInStep();
     model->Lighting().SetBrightness(1);
     keyboard->ClearLog();
-    // The command below cannot finish while Cancel waits inside its wait: Cancel gives up waiting.
     services.At(microseconds(1), [this] { model->Restore(false); });
     (void)model->Link().Greet();
+    const auto during = Commands();
+    EXPECT_EQ(std::find(during.begin(), during.end(), 35), during.end()) << "nothing discarded inside the command";
+    services.RunFor(std::chrono::milliseconds(100));
     const auto commands = Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), 35), commands.end());
     EXPECT_EQ(services.LockCount(), 0);

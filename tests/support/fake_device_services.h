@@ -133,6 +133,8 @@ public:
         std::intptr_t lParam;
     };
     const std::vector<PostedMessage>& Posted() const { return posted_; }
+    // Called as each message is posted, as a window would handle it inside the wait that took the report.
+    std::function<void(const PostedMessage&)> onPost;
 
     // ---- DeviceServices ----
     void PumpEvents(std::chrono::microseconds maxWait) override
@@ -172,6 +174,9 @@ public:
     void PostToMainWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override
     {
         posted_.push_back({message, wParam, lParam});
+        if (onPost) {
+            onPost(posted_.back());
+        }
     }
     void LockUserInterface() override { ++lockCount_; }
     void UnlockUserInterface() override

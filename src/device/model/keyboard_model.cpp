@@ -226,6 +226,12 @@ void TKeyboardModel::Resume()
 
 void TKeyboardModel::Restore(bool exiting)
 {
+    // Restoring reloads every profile. Asked for while one of the link's sequences waits (a click handled during
+    // a live send), it would reload the records under that sequence: it runs once the sequence has ended.
+    if (!exiting && link_.InSequence()) {
+        link_.DeferUntilSequencesEnd([this] { Restore(false); });
+        return;
+    }
     preview_.Stop();
     if (const auto saved = profiles_.SavedRepeat()) {
         performance_.ApplyRepeatToWindows(saved->delay, saved->rate, false);

@@ -40,9 +40,15 @@ SettingsLink::Sequence::Sequence(SettingsLink& link) : link_(link)
 
 SettingsLink::Sequence::~Sequence()
 {
-    if (--link_.sequenceDepth_ == 0 && link_.resyncDue_) {
+    if (--link_.sequenceDepth_ > 0) {
+        return;
+    }
+    if (link_.resyncDue_) {
         link_.resyncDue_ = false;
         link_.resyncTimer_->Start(kResyncMs);
+    }
+    if (link_.afterSequences_) {
+        link_.afterSequencesTimer_->Start(0);
     }
 }
 
@@ -53,6 +59,16 @@ SettingsLink::SettingsLink(ModelContext& context, ProfileFront& profiles)
 {
     liveRetryTimer_ = services_.CreateTimer([this] { OnLiveRetryTimer(); });
     resyncTimer_ = services_.CreateTimer([this] { Resync(); });
+    afterSequencesTimer_ = services_.CreateTimer([this] {
+        afterSequencesTimer_->Stop();
+        // A sequence that began before the timer fired starts it again when it ends.
+        if (sequenceDepth_ > 0 || !afterSequences_) {
+            return;
+        }
+        const std::function<void()> action = std::move(afterSequences_);
+        afterSequences_ = nullptr;
+        action();
+    });
 }
 
 SettingsLink::~SettingsLink() = default;
@@ -379,6 +395,14 @@ void SettingsLink::TakeStateReport(core::Bytes reported)
         }
     } else if (!std::equal(reported.begin(), reported.end(), state.begin())) {
         resendState_ = true;
+    }
+}
+
+void SettingsLink::DeferUntilSequencesEnd(std::function<void()> action)
+{
+    afterSequences_ = std::move(action);
+    if (sequenceDepth_ == 0) {
+        afterSequencesTimer_->Start(0);
     }
 }
 

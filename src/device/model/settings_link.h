@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,11 @@ public:
     // settings changed, or after a sleep that it may not have kept them over. Valid settings are adopted,
     // anything else is rewritten from the active profile.
     void ReadBackSoon();
+    // True while one of this link's transfer sequences runs (its waits pump the event loop).
+    bool InSequence() const { return sequenceDepth_ > 0; }
+    // Runs action from the event loop once the outermost running sequence has ended. One action waits at a
+    // time: a later one takes its place, so what was asked for twice runs once.
+    void DeferUntilSequencesEnd(std::function<void()> action);
 
     // What a user edit adds to the next live send.
     void MarkPending(LivePart part);
@@ -142,9 +148,11 @@ private:
     bool readingBack_ = false;
     int sequenceDepth_ = 0;
     bool resyncDue_ = false;
+    std::function<void()> afterSequences_;
 
     std::unique_ptr<DeviceTimer> liveRetryTimer_;
     std::unique_ptr<DeviceTimer> resyncTimer_;
+    std::unique_ptr<DeviceTimer> afterSequencesTimer_;
 };
 
 } // namespace device
