@@ -1,5 +1,6 @@
 #include "fake_models.h"
 #include "test_application.h"
+#include "tests/support/caught_log.h"
 #include "tests/support/poll.h"
 #include "tests/support/recording_model_view.h"
 #include "tests/support/temp_folder.h"
@@ -241,14 +242,12 @@ TEST_F(MainWindowTest, MissingSkinEndsTheStartWithThePlainMessage)
 TEST_F(MainWindowTest, AnInstanceSocketThatDoesNotListenIsToldAndTheProgramRuns)
 {
     std::vector<std::string> logged;
-    const core::LogSink previous = core::SetLogSink([&](core::LogCategory category, std::string_view message) {
-        if (category == core::LogCategory::User) {
-            logged.emplace_back(message);
-        }
-    });
-    instanceListens_ = false;
-    Start({});
-    core::SetLogSink(previous);
+    {
+        const fwtest::CaughtLog log(core::LogCategory::User);
+        instanceListens_ = false;
+        Start({});
+        logged = log.lines;
+    }
     EXPECT_FALSE(window_->Terminating());
     EXPECT_TRUE(window_->StartupComplete());
     ASSERT_EQ(logged.size(), 1u);

@@ -1,3 +1,4 @@
+#include "tests/support/caught_log.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -153,17 +154,15 @@ TEST_F(FileIoTest, AFileWithoutReadPermissionIsUnreadable)
 TEST_F(FileIoTest, AnUnreadableFileIsToldOnceAndNeverWrittenOverInThisRun)
 {
     std::vector<std::string> told;
-    const core::LogSink previous = core::SetLogSink([&told](core::LogCategory category, std::string_view message) {
-        if (category == core::LogCategory::User) {
-            told.emplace_back(message);
-        }
-    });
     // A folder in the file's place cannot be read, whoever runs the test.
     const fs::path file = folder_ / "macro.lum";
-    fs::create_directory(file);
-    EXPECT_EQ(core::ReadFile(file).status, core::FileStatus::Unreadable);
-    EXPECT_FALSE(core::ReadWholeFile(file).has_value());
-    core::SetLogSink(previous);
+    {
+        const fwtest::CaughtLog log(core::LogCategory::User);
+        fs::create_directory(file);
+        EXPECT_EQ(core::ReadFile(file).status, core::FileStatus::Unreadable);
+        EXPECT_FALSE(core::ReadWholeFile(file).has_value());
+        told = log.lines;
+    }
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(file.string()), std::string::npos) << told[0];
 

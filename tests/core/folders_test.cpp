@@ -1,3 +1,4 @@
+#include "tests/support/caught_log.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -89,12 +90,8 @@ TEST(ConfigFolder, ChoiceByPortabilityAndEnvironment)
 TEST_F(FoldersTest, WithoutAUsableConfigurationFolderTheProgramSaysSoAndGetsNone)
 {
     const fs::path relative = "fw-relative-config-" + std::to_string(std::random_device()());
-    std::vector<std::string> told;
-    const core::LogSink previous = core::SetLogSink([&told](core::LogCategory category, std::string_view message) {
-        if (category == core::LogCategory::User) {
-            told.emplace_back(message);
-        }
-    });
+    fwtest::CaughtLog log(core::LogCategory::User);
+    std::vector<std::string>& told = log.lines;
     const struct
     {
         const char* what;
@@ -111,7 +108,6 @@ TEST_F(FoldersTest, WithoutAUsableConfigurationFolderTheProgramSaysSoAndGetsNone
         EXPECT_EQ(core::UsableConfigFolder(c.folder), c.expected) << c.what;
         EXPECT_EQ(told.size(), c.expected.empty() ? 1u : 0u) << c.what;
     }
-    core::SetLogSink(previous);
 }
 
 TEST_F(FoldersTest, WritableFolders)

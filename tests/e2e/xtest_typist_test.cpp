@@ -1,4 +1,5 @@
 #include "tests/app/test_application.h"
+#include "tests/support/caught_log.h"
 #include "tests/support/poll.h"
 
 #include "core/log.h"
@@ -133,13 +134,14 @@ TEST_F(XTestTypistOnDisplay, CapsLockLeavesTheLettersAsWritten)
 TEST(XTestTypistTest, WithoutADisplayNothingIsTypedAndThatIsToldOnce)
 {
     std::vector<std::string> told;
-    const core::LogSink previous =
-        core::SetLogSink([&told](core::LogCategory, std::string_view message) { told.emplace_back(message); });
-    platform::QueueEventLoop loop;
-    platform::XTestTypist typist(loop, ":9999");
-    EXPECT_FALSE(typist.Type("text"));
-    EXPECT_FALSE(typist.Type("again"));
-    core::SetLogSink(previous);
+    {
+        const fwtest::CaughtLog log;
+        platform::QueueEventLoop loop;
+        platform::XTestTypist typist(loop, ":9999");
+        EXPECT_FALSE(typist.Type("text"));
+        EXPECT_FALSE(typist.Type("again"));
+        told = log.lines;
+    }
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("no X display"), std::string::npos) << told[0];
 }

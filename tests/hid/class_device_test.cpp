@@ -1,3 +1,4 @@
+#include "tests/support/caught_log.h"
 #include "tests/support/fake_device_services.h"
 #include "tests/support/test_model.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,9 +103,8 @@ TEST_F(ClassDeviceTest, ARunOfFailedTransfersLetsTheInterfaceGoAndTheKeyboardIsA
 {
     Attach();
     const auto first = model.HidDevice()->Identity();
-    std::vector<std::string> said;
-    const core::LogSink previous =
-        core::SetLogSink([&](core::LogCategory, std::string_view message) { said.emplace_back(message); });
+    std::optional<fwtest::CaughtLog> log(std::in_place);
+    const std::vector<std::string>& said = log->lines;
     keyboard->SetFeatureTransfersFail(true);
     std::array<std::uint8_t, proto::kMemoryStatusLength> status{};
     const std::uint8_t statusId = proto::Id(proto::Feature::MemoryStatus);
@@ -122,9 +123,9 @@ TEST_F(ClassDeviceTest, ARunOfFailedTransfersLetsTheInterfaceGoAndTheKeyboardIsA
     EXPECT_TRUE(said.empty());
     EXPECT_FALSE(model.GetFeatureReport(statusId, status));
     EXPECT_FALSE(model.IsOpen());
-    core::SetLogSink(previous);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("stopped answering"), std::string::npos);
+    log.reset();
 
     keyboard->SetFeatureTransfersFail(false);
     services.Drain();

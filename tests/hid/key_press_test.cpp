@@ -2,6 +2,7 @@
 // stored action launches a program or types a text is reported with that action's first word, nothing else is,
 // and every line that asks for something else is ignored with a log line.
 
+#include "tests/support/caught_log.h"
 #include "tests/support/temp_folder.h"
 
 #include "core/log.h"
@@ -27,23 +28,7 @@ using device::DeviceFunction;
 using device::MacroEvent;
 using emulator::SoftwareKeyboard;
 using Bytes = std::vector<std::uint8_t>;
-
-// Log lines while it lives.
-class CaughtLog
-{
-public:
-    CaughtLog()
-        : previous_(core::SetLogSink([this](core::LogCategory, std::string_view line) { lines.emplace_back(line); }))
-    {}
-    ~CaughtLog() { core::SetLogSink(previous_); }
-    CaughtLog(const CaughtLog&) = delete;
-    CaughtLog& operator=(const CaughtLog&) = delete;
-
-    std::vector<std::string> lines;
-
-private:
-    core::LogSink previous_;
-};
+using fwtest::CaughtLog;
 
 // Both software keyboards, F1 of the VQ31 set to type a text, F2 to launch a program and A to a plain key;
 // their launch reports are collected.

@@ -157,14 +157,15 @@ std::vector<std::string> CutKeyTextCaptions(const SkinDef& skin)
             {dialogs::kKeyTextTitle, {core::kTextLaunchProgram, core::kTextAssignString}},
             {dialogs::kKeyTextHint, {dialogs::kRowEnterProgram, dialogs::kRowEnterString}},
         }};
-        for (const auto& [name, shownRows] : shown) {
+        for (const auto& [name, rows] : shown) {
             if (element.name != name) {
                 continue;
             }
-            const std::array<int, 2> rows = shownRows; // clang 14 cannot capture a structured binding
             const pages::CaptionElement caption = {name, -1, name == dialogs::kKeyTextTitle ? 16 : pages::kCaptionSize,
                                                    pages::kWhite};
-            for (std::string& line : CutCaption(skin.file, element, caption, [rows](const core::LanguageTable& t) {
+            // An init-capture: clang 14 cannot capture a structured binding itself.
+            for (std::string& line :
+                 CutCaption(skin.file, element, caption, [rows = rows](const core::LanguageTable& t) {
                      return std::vector<std::string>{t.Row(rows[0]), t.Row(rows[1])};
                  })) {
                 cut.push_back(std::move(line));
