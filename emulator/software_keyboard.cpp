@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 namespace emulator {
 
@@ -112,7 +113,19 @@ bool SoftwareKeyboard::BeginTransfer(LoggedReport::Kind kind, core::Bytes bytes)
     if (sendCountdown_ > 0 && --sendCountdown_ == 0) {
         SendReport(std::move(reportToSend_));
     }
+    if (callCountdown_ > 0 && --callCountdown_ == 0) {
+        const auto action = std::exchange(callAction_, nullptr);
+        if (action) {
+            action();
+        }
+    }
     return true;
+}
+
+void SoftwareKeyboard::CallDuringTransfer(int transfersFromNow, std::function<void()> action)
+{
+    callCountdown_ = transfersFromNow;
+    callAction_ = std::move(action);
 }
 
 void SoftwareKeyboard::SendDuringTransfer(int transfersFromNow, std::vector<std::uint8_t> report)

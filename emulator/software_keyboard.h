@@ -149,6 +149,9 @@ public:
     std::chrono::milliseconds FeatureStall() const { return featureStall_; }
     // Sends an input report while the transfer this many transfers from now is made (1: the next).
     void SendDuringTransfer(int transfersFromNow, std::vector<std::uint8_t> report);
+    // Calls action while the transfer this many transfers from now is made (1: the next), on the thread that
+    // makes it; a test that wants an event of the program hands it to its event loop from there.
+    void CallDuringTransfer(int transfersFromNow, std::function<void()> action);
     // Time each transfer takes (0 by default; a full-speed device needs about 1 ms).
     void SetLatency(std::chrono::microseconds latency) { latency_ = latency; }
     void SetDelay(Delay delay) { delay_ = std::move(delay); }
@@ -221,6 +224,8 @@ private:
     std::chrono::milliseconds featureStall_{0};
     int sendCountdown_ = 0;
     std::vector<std::uint8_t> reportToSend_;
+    int callCountdown_ = 0;
+    std::function<void()> callAction_;
     std::chrono::microseconds latency_{0};
     Delay delay_;
 

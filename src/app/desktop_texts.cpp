@@ -21,13 +21,20 @@ constexpr Translations kAccessFix = {
     "請安裝 udev 規則並重新插入鍵盤；詳見 fenwarde-tool doctor。",
     "Asenna ohjelman udev-sääntö ja liitä näppäimistö uudelleen; fenwarde-tool doctor kertoo, mitä puuttuu."};
 
+constexpr Translations kEditDropped = {
+    "The keyboard was disconnected while the window was open; the change was not made.",
+    "窗口打开期间键盘已断开，更改未生效。", "視窗開啟期間鍵盤已斷開，變更未生效。",
+    "Näppäimistö irrotettiin ikkunan ollessa auki; muutosta ei tehty."};
+
+// In the order of DesktopText.
+constexpr std::array<const Translations*, 4> kTexts = {&kNoKeyboard, &kNotAccessible, &kAccessFix, &kEditDropped};
+
 } // namespace
 
 std::string DesktopTextIn(DesktopText text, core::LanguageId language)
 {
-    const Translations& row = text == DesktopText::NoKeyboard              ? kNoKeyboard
-                              : text == DesktopText::KeyboardNotAccessible ? kNotAccessible
-                                                                           : kAccessFix;
+    const auto which = static_cast<std::size_t>(text);
+    const Translations& row = *kTexts[which < kTexts.size() ? which : 0];
     const auto index = static_cast<std::size_t>(language);
     return index < row.size() ? row[index] : row[0];
 }

@@ -13,6 +13,7 @@ enum class DesktopText
     NoKeyboard,            // the tray's hint and its disabled "Config" item with no keyboard attached
     KeyboardNotAccessible, // a keyboard is plugged in but its device node may not be opened
     KeyboardAccessFix,     // what the user does about it, short enough for the message box's second line
+    EditDropped,           // a dialog was confirmed after its keyboard had gone: nothing was written
 };
 
 std::string DesktopTextIn(DesktopText text, core::LanguageId language);

@@ -1,5 +1,6 @@
 #include "app/edit_dialogs.h"
 
+#include "app/key_edit_commit.h"
 #include "app/main_window.h"
 #include "device/key_assignment.h"
 #include "device/model/keyboard_model.h"
@@ -29,7 +30,7 @@ EditDialogs::EditDialogs(TForm1& window) : window_(window)
     profileManager_ = std::make_unique<dialogs::ProfileManager>(Services(), std::move(actions), &window_);
     window_.Dialogs().Register(device::DialogKind::ProfileManager, [this](const device::DialogRequest& request) {
         const QRect area(request.anchor.left, request.anchor.top, request.anchor.Width(), request.anchor.Height());
-        return Suspended([&] { return profileManager_->Execute(window_.Exchange(), area); });
+        return profileManager_->Execute(window_.Exchange(), area);
     });
 
     dialogs::LightSyncEditor::Actions sync;
@@ -40,7 +41,7 @@ EditDialogs::EditDialogs(TForm1& window) : window_(window)
     lightSyncEditor_ = std::make_unique<dialogs::LightSyncEditor>(Services(), std::move(sync), &window_);
     window_.Dialogs().Register(device::DialogKind::LightSyncEditor, [this](const device::DialogRequest& request) {
         const QRect area(request.anchor.left, request.anchor.top, request.anchor.Width(), request.anchor.Height());
-        return Suspended([&] { return lightSyncEditor_->Execute(window_.LightSync().Working(), area); });
+        return lightSyncEditor_->Execute(window_.LightSync().Working(), area);
     });
 
     keyText_ = std::make_unique<dialogs::KeyTextDialog>(
@@ -77,7 +78,8 @@ int EditDialogs::OpenKeyText(const device::DialogRequest& request)
         model == nullptr) {
         return device::kDialogNotOpened;
     }
-    device::KeyAssignmentAreas areas = model->Profiles().AssignmentAreas(model->CurrentProfile());
+    const KeyEditTarget target{index, model->CurrentProfile()};
+    const device::KeyAssignmentAreas areas = model->Profiles().AssignmentAreas(target.profile);
     if (!areas.HasKey(request.key)) {
         return device::kDialogNotOpened;
     }
@@ -86,9 +88,10 @@ int EditDialogs::OpenKeyText(const device::DialogRequest& request)
     const int result = keyText_->Execute(launch ? dialogs::KeyTextDialog::Kind::LaunchProgram
                                                 : dialogs::KeyTextDialog::Kind::SendString,
                                          window_.GetText(item->captionRow), text, window_.frameGeometry());
-    if (result == dialogs::kResultOk &&
-        device::AssignAction(areas, request.key, *item, text) == device::AssignResult::Assigned) {
-        model->RefreshPages(-1);
+    if (result == dialogs::kResultOk) {
+        CommitKeyEdit(window_, target, [key = request.key, item, text](device::KeyAssignmentAreas& fresh) {
+            return device::AssignAction(fresh, key, *item, text) == device::AssignResult::Assigned;
+        });
     }
     return result;
 }
@@ -102,15 +105,6 @@ dialogs::EditServices EditDialogs::Services() const
         return window_.PlaceOverElement(&skin, element, control, focus, std::nullopt, std::nullopt);
     };
     return services;
-}
-
-int EditDialogs::Suspended(const std::function<int()>& run)
-{
-    ProgramSwitching& switching = window_.DeviceServices().Switching();
-    switching.Hold(true);
-    const int result = run();
-    switching.Hold(false);
-    return result;
 }
 
 } // namespace app

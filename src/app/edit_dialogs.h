@@ -27,8 +27,6 @@ public:
 
 private:
     dialogs::EditServices Services() const;
-    // Runs a dialog with the switching suspended.
-    int Suspended(const std::function<int()>& run);
     // The launch or text dialog of a key of a model's current profile; a confirmed text that is not empty
     // becomes the key's (at most 520 characters) with the item's action.
     int OpenKeyText(const device::DialogRequest& request);

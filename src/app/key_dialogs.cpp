@@ -1,5 +1,6 @@
 #include "app/key_dialogs.h"
 
+#include "app/key_edit_commit.h"
 #include "app/main_window.h"
 #include "device/key_assignment.h"
 #include "device/model/keyboard_model.h"
@@ -71,13 +72,9 @@ KeyDialogs::KeyDialogs(TForm1& window)
     macro::AddKeyModes(*form_);
     window.Dialogs().Register(device::DialogKind::KeyDialog, [this](const device::DialogRequest& request) {
         const int index = request.model < 0 ? window_.Models().CurrentIndex() : request.model;
-        auto* model = dynamic_cast<device::TKeyboardModel*>(window_.Models().At(index));
-        if (model == nullptr) {
-            return device::kDialogNotOpened;
-        }
         const auto mode = static_cast<macro::SetupMode>(request.value);
         return request.value >= 0 && request.value <= static_cast<int>(macro::SetupMode::MacroSelect)
-                   ? Open(*model, request.key, macro::ItemDialogOf(mode))
+                   ? Open(index, request.key, macro::ItemDialogOf(mode))
                    : device::kDialogNotOpened;
     });
 }
@@ -87,20 +84,24 @@ KeyDialogs::~KeyDialogs()
     window_.Dialogs().Register(device::DialogKind::KeyDialog, nullptr);
 }
 
-int KeyDialogs::Open(device::TKeyboardModel& model, int keyIndex, device::ItemDialog dialog)
+int KeyDialogs::Open(int modelIndex, int keyIndex, device::ItemDialog dialog)
 {
     const device::AssignMenuItem* item = MenuItemOf(dialog);
-    if (item == nullptr) {
+    auto* model = dynamic_cast<device::TKeyboardModel*>(window_.Models().At(modelIndex));
+    if (item == nullptr || model == nullptr) {
         return device::kDialogNotOpened;
     }
-    device::KeyAssignmentAreas areas = model.Profiles().AssignmentAreas(model.CurrentProfile());
-    std::optional<device::ButtonRecord> record = device::DialogWorkingCopy(areas, keyIndex, *item);
+    const KeyEditTarget target{modelIndex, model->CurrentProfile()};
+    std::optional<device::ButtonRecord> record =
+        device::DialogWorkingCopy(model->Profiles().AssignmentAreas(target.profile), keyIndex, *item);
     if (!record) {
         return device::kDialogNotOpened;
     }
     const int result = form_->Open(static_cast<macro::SetupMode>(device::DialogModeOf(dialog)), *record);
-    if (result == macro::TFormSetup::kResultOk && device::CommitDialogRecord(areas, keyIndex, *record)) {
-        model.RefreshPages(-1);
+    if (result == macro::TFormSetup::kResultOk) {
+        CommitKeyEdit(window_, target, [keyIndex, edited = *record](device::KeyAssignmentAreas& areas) {
+            return device::CommitDialogRecord(areas, keyIndex, edited);
+        });
     }
     return result;
 }

@@ -5,17 +5,14 @@
 
 #include <memory>
 
-namespace device {
-class TKeyboardModel;
-} // namespace device
-
 namespace app {
 
 class TForm1;
 
 // The key dialogs' window as the main window opens it: one TFormSetup with the program's services, its
 // macro modes plugged in, opened through the dialog host (kind KeyDialog, the mode as the request's value)
-// on a key of a model's current profile. A confirmed dialog's record goes back into the key.
+// on a key of a model's current profile. The dialog edits a copy of the key's record; a confirmed one goes back
+// into that key of that profile, looked up afresh after the dialog.
 class KeyDialogs
 {
 public:
@@ -26,7 +23,7 @@ public:
 
     // The dialog of an assignment-menu item for a key index; TFormSetup's result, or
     // device::kDialogNotOpened when the item has no dialog here or the key does not exist.
-    int Open(device::TKeyboardModel& model, int keyIndex, device::ItemDialog dialog);
+    int Open(int modelIndex, int keyIndex, device::ItemDialog dialog);
     macro::TFormSetup& Form() { return *form_; }
 
 private:

@@ -5,13 +5,12 @@
 #include "app/single_copy.h"
 #include "core/folders.h"
 #include "core/log.h"
-#include "skin/message_box.h"
 #include "skin/skin_desktop.h"
 #include "skin/skinned_menu.h"
-#include "update/form_update.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QHideEvent>
@@ -56,7 +55,23 @@ TForm1::TForm1(StartOptions options)
     if (options_.programStarts) {
         deviceServices_->Switching().SetWatch(options_.programStarts(*loop_));
     }
-    dialogs_.onCountChange = [this](int count) { SetRecordMode(count > 0); };
+    dialogs_.onCountChange = [this](int count) {
+        // Program-based switching and the tool's profile requests wait while any dialog is open: what it edits
+        // belongs to the profile it was opened on.
+        if (count > 0 && !dialogsHoldSwitching_) {
+            deviceServices_->Switching().Hold(true);
+            dialogsHoldSwitching_ = true;
+        } else if (count == 0 && dialogsHoldSwitching_) {
+            deviceServices_->Switching().Hold(false);
+            dialogsHoldSwitching_ = false;
+        }
+        SetRecordMode(count > 0);
+    };
+    deviceServices_->onProfileSelected = [this](const device::TClassDevice& model) {
+        if (&model == models_.Current()) {
+            profiles_.Refresh();
+        }
+    };
     dialogs_.SetFileFolders(QDir::homePath().toStdString(), configFolder_);
     // The toolkit's own settings (its file dialogs' history) go into the program's settings folder.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(configFolder_.string()));
@@ -64,8 +79,9 @@ TForm1::TForm1(StartOptions options)
     tray_.EnableMouse(false);
     tray_.SetCheckUpdateEnabled(false);
     services_.onLockChange = [this](bool locked) {
+        // The lock holds program switching for its whole span, whatever resumes it meanwhile.
         if (locked) {
-            deviceServices_->SetProgramSwitching(false, false);
+            deviceServices_->Switching().Hold(true);
         }
         tray_.EnableMouse(!locked);
         tray_.SetLocked(locked);
@@ -74,7 +90,7 @@ TForm1::TForm1(StartOptions options)
         }
         models_.ForEach([](int, device::TClassDevice& model) { model.ResetPageMouse(); });
         if (!locked) {
-            deviceServices_->SetProgramSwitching(true, false);
+            deviceServices_->Switching().Hold(false);
         }
     };
     image1_ = new skin::ImageControl(this);
@@ -245,11 +261,11 @@ void TForm1::FinishStartup()
 
 void TForm1::CloseOtherWindows()
 {
-    // The skinned message box and the update window (which refuses while an update runs).
+    // Every dialog and window of the program: message boxes, key and text dialogs, the macro manager, the profile
+    // manager, the light-sync editor, file dialogs and the update window (which refuses while an update runs).
+    // A closed dialog ends as cancelled, so nothing it edited is written into profiles about to be reloaded.
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        const bool other =
-            dynamic_cast<skin::TFormHint*>(window) != nullptr || dynamic_cast<update::TFormUpdate*>(window) != nullptr;
-        if (window != this && other && window->isVisible()) {
+        if (window != this && dynamic_cast<QDialog*>(window) != nullptr && window->isVisible()) {
             window->close();
         }
     }

@@ -145,6 +145,8 @@ public:
     void UpdateTrayState(int mode);
     // The tray's hint and "Config" item: the title, and while no keyboard is attached, why.
     void RefreshTrayHint();
+    // A confirmed dialog's edit was dropped because its keyboard had gone: the skinned message says so.
+    void TellEditDropped();
 
     // ---- The window ----
     skin::TSkin* MainSkin() const { return mainSkin_.get(); }
@@ -299,6 +301,8 @@ private:
     bool startupComplete_ = false;
     bool deviceEventsEnabled_ = false;
     bool showGuard_ = false;
+    // The open dialogs hold program switching (once, however many are open).
+    bool dialogsHoldSwitching_ = false;
     bool popupShowing_ = false;
     bool shutDown_ = false;
     int exitMark_ = 0;

@@ -218,6 +218,13 @@ void TForm1::RefreshTrayHint()
     tray_.SetState(QString::fromUtf8(kApplicationTitle), QString::fromStdString(state));
 }
 
+void TForm1::TellEditDropped()
+{
+    const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
+    dialogs_.MessageBox("skin_message_hint.ini", DesktopTextIn(DesktopText::EditDropped, language), std::string(),
+                        std::string());
+}
+
 // The whole reason, with the device node and the commands, is in the log already; the box says what to do in
 // words that fit it.
 void TForm1::OnAccessDenied(const std::string&)

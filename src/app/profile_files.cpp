@@ -5,6 +5,8 @@
 #include "device/key_action.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace app {
@@ -75,7 +77,8 @@ void ProfileFiles::Export(int profile)
 
 bool ProfileFiles::Import(int profile)
 {
-    device::TClassDevice* current = parts_.models.Current();
+    const int modelIndex = parts_.models.CurrentIndex();
+    device::TClassDevice* current = parts_.models.At(modelIndex);
     if (current == nullptr) {
         return false;
     }
@@ -87,14 +90,27 @@ bool ProfileFiles::Import(int profile)
         Tell(core::kTextImport, core::kTextOwnProfileFile);
         return false;
     }
-    if (!current->TransferProfileFile(true, profile, *path)) {
-        Tell(core::kTextImport, core::kTextImportFailed);
-        return false;
-    }
-    AdoptMacros(*current, profile);
-    parts_.selector.SelectOn(-1, -1);
-    Tell(core::kTextImport, core::kTextImportReplaced, parts_.selector.Caption(profile));
-    return true;
+    // The import replaces a profile's record: it waits for an operation of the keyboard under way, and the
+    // message about it waits for the import.
+    const auto imported = std::make_shared<std::optional<bool>>();
+    current->Sequencer().Run(device::SequenceKind::Import, [this, current, profile, file = *path, imported] {
+        *imported = current->TransferProfileFile(true, profile, file);
+        if (**imported) {
+            AdoptMacros(*current, profile);
+        }
+    });
+    current->Sequencer().WhenIdle([this, profile, imported] {
+        if (!imported->has_value()) {
+            return;
+        }
+        if (!**imported) {
+            Tell(core::kTextImport, core::kTextImportFailed);
+            return;
+        }
+        parts_.selector.SelectOn(-1, -1);
+        Tell(core::kTextImport, core::kTextImportReplaced, parts_.selector.Caption(profile));
+    });
+    return imported->value_or(false);
 }
 
 void ProfileFiles::AdoptMacros(device::TClassDevice& model, int profile)

@@ -39,6 +39,8 @@ public:
     // lock that ends); holds nest.
     void Hold(bool hold);
     bool IsHeld() const { return holds_ > 0; }
+    // Looks again whether any profile links a program (their paths changed).
+    void Refresh() { Update(); }
     bool IsRemembered() const { return remembered_; }
 
     // A program started (its executable's path).

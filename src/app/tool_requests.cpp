@@ -63,6 +63,11 @@ std::string SwitchProfile(std::uint32_t wParam, const ModelRegistry& models, con
     if (hooks.switchProfile) {
         hooks.switchProfile(model, profile);
     }
+    // A keyboard busy with another operation switches once that has ended.
+    if (target->Sequencer().IsQueued(device::SequenceKind::ProfileSwitch)) {
+        return Answer(kAnswerOk, CodeOf(model) + ": profile " + std::to_string(profile + 1) + " once the keyboard's " +
+                                     "current operation has ended");
+    }
     return Answer(kAnswerOk, CodeOf(model) + ": profile " + std::to_string(target->CurrentProfile() + 1));
 }
 

@@ -100,6 +100,15 @@ public:
     bool FirmwareUpdateOwnsInterface() const override { return updateOwnsInterface_; }
     void AdoptReadBackMacro(device::ButtonRecord& record) override;
     void SetProgramSwitching(bool active, bool remember) override;
+    void ProgramPathsChanged() override { switching_.Refresh(); }
+    void ProfileSelected(const device::TClassDevice& model) override
+    {
+        if (onProfileSelected) {
+            onProfileSelected(model);
+        }
+    }
+    // The window's part when a model showed another profile.
+    std::function<void(const device::TClassDevice&)> onProfileSelected;
     platform::KeyRepeatService& KeyRepeat() override { return parts_.keyRepeat; }
     device::BuiltInFirmware BuiltInFirmwareFor(const device::FirmwareModel& model, std::uint32_t minVersion,
                                                std::uint32_t maxVersion) const override;

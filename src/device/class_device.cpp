@@ -57,7 +57,7 @@ std::u16string_view UpToZero(const PathField& field)
 } // namespace
 
 TClassDevice::TClassDevice(DeviceServices& deviceServices, std::int32_t vendor, std::int32_t product)
-    : services(deviceServices), vendorId(vendor), productId(product)
+    : services(deviceServices), sequencer_(deviceServices), vendorId(vendor), productId(product)
 {
     StampTransfer();
 }
@@ -343,10 +343,16 @@ bool TClassDevice::IsReady(bool requireLoaded) const
 
 void TClassDevice::SelectProfile(int index)
 {
+    sequencer_.Run(SequenceKind::ProfileSwitch, [this, index] { SelectProfileNow(index); });
+}
+
+void TClassDevice::SelectProfileNow(int index)
+{
     const int profile = ValidateProfileIndex(index);
     if (profile >= 0 && profile < kProfileCount) {
         currentProfile = profile;
         OnProfileSelected(profile);
+        services.ProfileSelected(*this);
     }
 }
 

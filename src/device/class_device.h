@@ -2,6 +2,7 @@
 
 #include "core/bytes.h"
 #include "device/device_services.h"
+#include "device/transaction_sequencer.h"
 
 #include <array>
 #include <cstdint>
@@ -76,6 +77,8 @@ public:
     void SetDemo(bool on);
     bool IsOpen() const;
     bool IsReady(bool requireLoaded) const;
+    // Shows profile index on the keyboard (a live send of its state): a profile switch, queued behind an
+    // operation under way.
     void SelectProfile(int index);
     void SelectPage(int index);
     void FreePageSkins();
@@ -149,6 +152,9 @@ public:
 
     // ---- State for the rest of the program. ----
     DeviceServices& Services() const { return services; }
+    // Every operation that talks to the keyboard runs through it, one at a time.
+    TransactionSequencer& Sequencer() { return sequencer_; }
+    const TransactionSequencer& Sequencer() const { return sequencer_; }
     bool IsBusy() const { return busy; }
     bool FirmwareSupported() const { return firmwareSupported; }
     std::int32_t LastAck() const { return lastAck; }
@@ -191,11 +197,14 @@ protected:
     // interface itself are counted, and a run of them lets the interface go (see kFailedTransferRun).
     bool CallInterface(const std::function<bool(platform::HidDevice&)>& call);
     void SetPageSkin(int page, std::unique_ptr<PageSkin> skin);
+    // The profile switch itself, for operations already under way (restore, resume).
+    void SelectProfileNow(int index);
     void ClearProgramPaths();
     // Resets the firmware-update state to what a new object has.
     void ResetFirmwareState();
 
     DeviceServices& services;
+    TransactionSequencer sequencer_;
 
     bool busy = false;
     bool firmwareSupported = true;

@@ -125,6 +125,10 @@ public:
     virtual void AdoptReadBackMacro(ButtonRecord& record) = 0;
     // Program-based profile switching: suspended with (false, false), resumed with (true, false).
     virtual void SetProgramSwitching(bool active, bool remember) = 0;
+    // The program paths of a model's profiles changed: the switching looks again whether any is linked.
+    virtual void ProgramPathsChanged() {}
+    // A model showed another profile (the window's profile caption follows).
+    virtual void ProfileSelected(const TClassDevice& model) { (void)model; }
     // The desktop's keyboard auto-repeat, which the models set from their profiles.
     virtual platform::KeyRepeatService& KeyRepeat() = 0;
     // The built-in image a model offers for updates, after every check; Absent when there is none. Real

@@ -191,7 +191,7 @@ RunOutcome UpdateController::RunUpdate(device::TClassDevice& model, FirmwareSour
                              device::VersionText(static_cast<std::uint16_t>(firmware->version)).c_str());
         if (!asked ||
             services_.ShowMessageBox(kQuestionSkin, question, model.DisplayName(), "") == device::MessageResult::Ok) {
-            Flash(model, *firmware, view);
+            FlashWhenIdle(model, *firmware, view);
             outcome = RunOutcome::Ran;
         }
     } else if (source == FirmwareSource::File) {
@@ -200,6 +200,25 @@ RunOutcome UpdateController::RunUpdate(device::TClassDevice& model, FirmwareSour
     }
     view.SetFirmwareNameEnabled(true);
     return outcome;
+}
+
+void UpdateController::FlashWhenIdle(device::TClassDevice& model, device::ValidatedFirmware firmware, UpdateView& view)
+{
+    // The update takes a keyboard's interface and stops the other keyboards' live sends: an operation of any
+    // keyboard that is under way ends first.
+    for (int i = 0; i < services_.ModelCount(); ++i) {
+        device::TClassDevice* other = services_.Model(i);
+        if (other != nullptr && other->Sequencer().Busy()) {
+            core::Log(core::LogCategory::Update,
+                      core::FormatText("the update of %s waits for an operation of %s", model.DisplayName().c_str(),
+                                       other->DisplayName().c_str()));
+            other->Sequencer().WhenIdle([this, &model, waiting = std::move(firmware), &view]() mutable {
+                FlashWhenIdle(model, std::move(waiting), view);
+            });
+            return;
+        }
+    }
+    Flash(model, firmware, view);
 }
 
 void UpdateController::Flash(device::TClassDevice& model, const device::ValidatedFirmware& firmware, UpdateView& view)

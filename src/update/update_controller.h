@@ -112,6 +112,8 @@ private:
     // The checked firmware of a run; none when it fails a check.
     std::optional<device::ValidatedFirmware> LoadFirmware(const device::TClassDevice& model, FirmwareSource source,
                                                           const std::filesystem::path& path) const;
+    // Starts the update once no keyboard has an operation under way (at once when none has).
+    void FlashWhenIdle(device::TClassDevice& model, device::ValidatedFirmware firmware, UpdateView& view);
     void Flash(device::TClassDevice& model, const device::ValidatedFirmware& firmware, UpdateView& view);
 
     device::DeviceServices& services_;

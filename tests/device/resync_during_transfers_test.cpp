@@ -47,8 +47,8 @@ std::string CaseName(const testing::TestParamInfo<Case>& info)
            kOperations[static_cast<int>(info.param.operation)] + "AtTransfer" + std::to_string(info.param.transfer);
 }
 
-// Report 114 arrives while one of the model's transfer sequences runs. The re-sync it asks for must wait for the
-// sequence to end (it would reload the profile records the sequence is working on) and then run exactly once.
+// Report 114 arrives while one of the model's operations runs. The re-sync it asks for must wait for the operation
+// to end (it would reload the profile records the operation is working on) and then run exactly once.
 class ResyncDuringTransfersTest : public testing::TestWithParam<Case>
 {
 protected:
@@ -147,14 +147,15 @@ TEST_P(ResyncDuringTransfersTest, TheResyncWaitsForTheOperationAndThenRunsOnce)
             ownReads = model->Description().rereadAfterDiscard ? 1 : 0;
         }
     }
-    const std::size_t operationEnd = keyboard->Log().size();
-    ASSERT_GE(operationEnd, static_cast<std::size_t>(GetParam().transfer)) << "the report came during the operation";
+    ASSERT_GE(keyboard->Log().size(), static_cast<std::size_t>(GetParam().transfer))
+        << "the report came during the operation";
 
-    // The operation ran to its end without a re-sync inside it.
+    // The operation ran to its end; the re-sync, queued behind it, followed it (with nothing else waiting it
+    // runs as soon as the operation has ended).
     EXPECT_TRUE(model->IsOpen());
     EXPECT_TRUE(model->DataLoaded());
     EXPECT_FALSE(services.IsUserInterfaceLocked());
-    EXPECT_EQ(StateReads(0), ownReads);
+    EXPECT_EQ(model->Sequencer().NestedStarts(), 0);
     switch (operation) {
     case Operation::Attach:
         EXPECT_TRUE(model->Link().DescriptionValid());
@@ -173,7 +174,11 @@ TEST_P(ResyncDuringTransfersTest, TheResyncWaitsForTheOperationAndThenRunsOnce)
     }
 
     RunFor(std::chrono::milliseconds(2000));
-    EXPECT_EQ(StateReads(operationEnd), 1) << "exactly one re-sync after the operation";
+    EXPECT_EQ(StateReads(0), ownReads + 1) << "exactly one re-sync besides the operation's own reads";
+    const std::vector<SequenceKind>& started = model->Sequencer().Started();
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(started.back(), SequenceKind::ReadBack) << "the re-sync came after the operation";
+    EXPECT_EQ(std::count(started.begin(), started.end(), SequenceKind::ReadBack), 1);
     EXPECT_TRUE(model->IsOpen());
 }
 

@@ -179,12 +179,14 @@ public:
             return name.find("_NET_WM_NAME = ") != std::string::npos;
         };
         // A loaded machine may bring them up slowly: the bounds are generous, the waits end as soon as they are up.
-        windowManager_.start("openbox", {});
-        if (!PollUntil(managed, 60s)) {
+        // openbox takes the screen over from one an earlier test left behind (--replace); a helper that exits
+        // before it is up (the screen was still taken) is started again.
+        if (!StartKept(windowManager_, "openbox", {"--replace"}, managed)) {
             return "the window manager did not come up";
         }
-        tray_.start("trayer", {});
-        if (!PollUntil([] { return !FirstLine("xdotool", {"search", "--class", "trayer"}).empty(); }, 60s)) {
+        if (!StartKept(tray_, "trayer", {}, [] {
+                return !FirstLine("xdotool", {"search", "--class", "trayer"}).empty();
+            })) {
             return "the tray did not come up";
         }
         return {};
@@ -224,6 +226,24 @@ public:
     const QProcess& Program() const { return program_; }
 
 private:
+    static bool StartKept(QProcess& process, const QString& program, const QStringList& arguments,
+                          const std::function<bool()>& ready)
+    {
+        using namespace std::chrono_literals;
+        process.start(program, arguments);
+        return PollUntil(
+            [&] {
+                if (ready()) {
+                    return true;
+                }
+                if (process.state() == QProcess::NotRunning || process.waitForFinished(0)) {
+                    process.start(program, arguments);
+                }
+                return false;
+            },
+            60s);
+    }
+
     std::string skip_;
     // Removed with everything in it after the processes above have ended.
     std::unique_ptr<TempFolder> temp_;

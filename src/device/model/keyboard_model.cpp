@@ -3,6 +3,7 @@
 #include "platform/hid.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace device {
 
@@ -78,11 +79,22 @@ void TKeyboardModel::RefreshLedSnapshot(bool readFromKeyboard)
 
 std::uint8_t TKeyboardModel::OnAttached()
 {
+    const std::int32_t generation = attachCount;
+    Sequencer().Run(SequenceKind::Attach, [this, generation] { AttachNow(generation); });
+    return 1;
+}
+
+void TKeyboardModel::AttachNow(std::int32_t generation)
+{
+    // An attach that waited for another operation is for a keyboard that may have gone or come again since; the
+    // newer attach has taken its place in the queue.
+    if (generation != attachCount || (!IsOpen() && !IsDemo())) {
+        return;
+    }
     hardwareFault = false;
     link_.Attach();
     hardwareFault = link_.DescribesHardwareFault();
     dataLoaded = true;
-    return 1;
 }
 
 void TKeyboardModel::OnDetached()
@@ -90,6 +102,8 @@ void TKeyboardModel::OnDetached()
     if (context_.model.detachStopsPreview) {
         preview_.Stop();
     }
+    Sequencer().Drop(SequenceKind::Attach);
+    Sequencer().Drop(SequenceKind::ReadBack);
     link_.Detach();
 }
 
@@ -157,8 +171,9 @@ void TKeyboardModel::OnProfileSelected(int)
 {
     link_.ClearLiveFlags();
     RefreshPages(-1);
+    // Part of the switch under way: the keyboard shows the profile before anything queued behind it runs.
     if (!suppressLiveApply_) {
-        link_.SendLive(LivePart::State);
+        link_.SendLiveNow(LivePart::State);
     }
 }
 
@@ -215,23 +230,30 @@ void TKeyboardModel::CheckAfterSleep()
 
 void TKeyboardModel::Resume()
 {
-    if (IsDemo() || IsOpen()) {
-        SelectProfile(activeProfile);
-        link_.Greet();
-        preview_.Start();
-    } else {
-        preview_.Stop();
-    }
+    Sequencer().Run(SequenceKind::Resume, [this] {
+        if (IsDemo() || IsOpen()) {
+            SelectProfileNow(activeProfile);
+            link_.Greet();
+            preview_.Start();
+        } else {
+            preview_.Stop();
+        }
+    });
 }
 
 void TKeyboardModel::Restore(bool exiting)
 {
-    // Restoring reloads every profile. Asked for while one of the link's sequences waits (a click handled during
-    // a live send), it would reload the records under that sequence: it runs once the sequence has ended.
-    if (!exiting && link_.InSequence()) {
-        link_.DeferUntilSequencesEnd([this] { Restore(false); });
+    // Restoring reloads every profile: asked for while an operation waits (a click handled during a live send),
+    // it runs once that has ended. At exit nothing runs after it.
+    if (exiting) {
+        RestoreNow(true);
         return;
     }
+    Sequencer().Run(SequenceKind::Discard, [this] { RestoreNow(false); });
+}
+
+void TKeyboardModel::RestoreNow(bool exiting)
+{
     preview_.Stop();
     if (const auto saved = profiles_.SavedRepeat()) {
         performance_.ApplyRepeatToWindows(saved->delay, saved->rate, false);
@@ -239,7 +261,7 @@ void TKeyboardModel::Restore(bool exiting)
     if (!exiting) {
         link_.LoadProfiles(-1);
         suppressLiveApply_ = true;
-        SelectProfile(activeProfile);
+        SelectProfileNow(activeProfile);
         suppressLiveApply_ = false;
         lighting_.ClearKeySelection();
     }
@@ -248,18 +270,23 @@ void TKeyboardModel::Restore(bool exiting)
 
 void TKeyboardModel::Apply(bool fromUser)
 {
-    TClassDevice::Apply(fromUser);
-    profiles_.SetActive(currentProfile);
-    link_.FullWrite();
+    applyFromUser_ = applyFromUser_ || fromUser;
+    Sequencer().Run(SequenceKind::Apply, [this] {
+        TClassDevice::Apply(std::exchange(applyFromUser_, false));
+        profiles_.SetActive(currentProfile);
+        link_.FullWrite();
+    });
 }
 
 void TKeyboardModel::ResetProfileToFactory()
 {
-    lighting_.ClearKeySelection();
-    profiles_.MakeFactory(currentProfile);
-    profiles_.Save(currentProfile);
-    link_.ResetKeyboard();
-    RefreshPages(-1);
+    Sequencer().Run(SequenceKind::FactoryReset, [this] {
+        lighting_.ClearKeySelection();
+        profiles_.MakeFactory(currentProfile);
+        profiles_.Save(currentProfile);
+        link_.ResetKeyboard();
+        RefreshPages(-1);
+    });
 }
 
 bool TKeyboardModel::IsForeignFile(const std::filesystem::path& path)

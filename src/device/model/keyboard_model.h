@@ -100,6 +100,8 @@ private:
     void ClearKeySelection() override;
     void ApplyRepeatToWindows(int delay, int rate, bool permanent) override;
     void RefreshLedSnapshot(bool readFromKeyboard) override;
+    void AttachNow(std::int32_t generation);
+    void RestoreNow(bool exiting);
 
     ModelContext context_;
     ProfileFront profiles_;
@@ -109,6 +111,8 @@ private:
     PerformanceSettings performance_;
     BuiltInFirmware builtInFirmware_;
     bool suppressLiveApply_ = false;
+    // Asked for while an operation ran: an apply the user asked for takes the profile as applied.
+    bool applyFromUser_ = false;
 };
 
 } // namespace device

@@ -16,9 +16,6 @@ constexpr std::uint64_t kStatusRetryMicros = 1000;
 // However many tries are left, a status wait ends after this long: a keyboard whose every read takes the
 // USB time-out would otherwise hold one operation for minutes.
 constexpr std::uint64_t kStatusDeadlineMicros = 5'000'000;
-// Longest wait for a command that is outstanding further down the stack; it cannot end before this wait
-// returns, so the wait is bounded by the command's own time-out.
-constexpr std::uint64_t kBusyWaitMicros = 5'000'000;
 constexpr std::size_t kSecondMapMax = static_cast<std::size_t>(kMaxMatrixRows * kMaxMatrixColumns);
 
 std::uint8_t FeatureId(protocol::Feature feature)
@@ -33,25 +30,6 @@ std::uint8_t Bit(LivePart part)
 
 } // namespace
 
-SettingsLink::Sequence::Sequence(SettingsLink& link) : link_(link)
-{
-    ++link_.sequenceDepth_;
-}
-
-SettingsLink::Sequence::~Sequence()
-{
-    if (--link_.sequenceDepth_ > 0) {
-        return;
-    }
-    if (link_.resyncDue_) {
-        link_.resyncDue_ = false;
-        link_.resyncTimer_->Start(kResyncMs);
-    }
-    if (link_.afterSequences_) {
-        link_.afterSequencesTimer_->Start(0);
-    }
-}
-
 SettingsLink::SettingsLink(ModelContext& context, ProfileFront& profiles)
     : context_(context), device_(context.device), services_(context.services), profiles_(profiles),
       keyboardImage_(context.layout.ImageSize(), 0), secondMap_(kSecondMapMax, 0xFF),
@@ -59,16 +37,6 @@ SettingsLink::SettingsLink(ModelContext& context, ProfileFront& profiles)
 {
     liveRetryTimer_ = services_.CreateTimer([this] { OnLiveRetryTimer(); });
     resyncTimer_ = services_.CreateTimer([this] { Resync(); });
-    afterSequencesTimer_ = services_.CreateTimer([this] {
-        afterSequencesTimer_->Stop();
-        // A sequence that began before the timer fired starts it again when it ends.
-        if (sequenceDepth_ > 0 || !afterSequences_) {
-            return;
-        }
-        const std::function<void()> action = std::move(afterSequences_);
-        afterSequences_ = nullptr;
-        action();
-    });
 }
 
 SettingsLink::~SettingsLink() = default;
@@ -82,7 +50,7 @@ std::size_t SettingsLink::ImageOffset(const MemoryBlock& block) const
 
 bool SettingsLink::Command(protocol::Command command, core::Bytes data)
 {
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     if (command == protocol::Command::EndWrite || command == protocol::Command::DiscardLive ||
         command == protocol::Command::FactoryReset) {
         liveFlags_ = 0;
@@ -97,7 +65,7 @@ bool SettingsLink::Greet()
 
 bool SettingsLink::StatusWait(int tries)
 {
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     const DeviceClock& clock = services_.Clock();
     const std::uint64_t begun = clock.Microseconds();
     for (int i = 0; i < tries && clock.Microseconds() - begun < kStatusDeadlineMicros; ++i) {
@@ -121,16 +89,6 @@ bool SettingsLink::StatusWait(int tries)
     return false;
 }
 
-void SettingsLink::WaitWhileBusy()
-{
-    const DeviceClock& clock = services_.Clock();
-    const std::uint64_t start = clock.Microseconds();
-    while (device_.IsBusy() && device_.IsOpen() && !services_.IsTerminating() &&
-           clock.Microseconds() - start < kBusyWaitMicros) {
-        services_.PumpEvents(std::chrono::milliseconds(1));
-    }
-}
-
 // ---- Settings memory -------------------------------------------------------------------------------------------
 
 bool SettingsLink::ReadMemory(std::uint16_t address, std::size_t length, core::MutableBytes data)
@@ -139,7 +97,7 @@ bool SettingsLink::ReadMemory(std::uint16_t address, std::size_t length, core::M
         static_cast<std::size_t>(address) + length > 0x10000) {
         return false;
     }
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     // Filled only after the last chunk, so that the caller's bytes are not written across a wait.
     std::vector<std::uint8_t> read(length);
     std::size_t done = 0;
@@ -170,7 +128,7 @@ bool SettingsLink::WriteMemory(std::uint16_t address, std::size_t length, core::
         static_cast<std::size_t>(address) + length > 0x10000) {
         return false;
     }
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     // A copy: the caller's bytes may be replaced while a chunk waits for the keyboard.
     const std::vector<std::uint8_t> bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
     // One buffer for all chunks: past the chunk's length it keeps what the previous chunk left there.
@@ -212,7 +170,7 @@ KeyboardMatrix SettingsLink::Matrix() const
 
 bool SettingsLink::ReadDescription()
 {
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     ClearDescription();
     const auto fail = [this] {
         ClearDescription();
@@ -250,7 +208,7 @@ bool SettingsLink::ReadDescription()
 
 void SettingsLink::ReadLedSnapshot()
 {
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     const std::size_t length = context_.model.Protocol().SnapshotLength(description_[protocol::kDescRowsOffset],
                                                                         description_[protocol::kDescColumnsOffset]);
     // On failure the cells keep their colours.
@@ -271,7 +229,7 @@ void SettingsLink::LoadProfiles(int n)
 
 bool SettingsLink::ReadSettingsMemory()
 {
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     LoadProfiles(device_.ActiveProfile());
     if (!device_.FirmwareSupported() || !Greet()) {
         return false;
@@ -336,7 +294,7 @@ void SettingsLink::ReadBackAndAdopt()
 
 void SettingsLink::Attach()
 {
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     liveFlags_ = 0;
     liveActive_ = false;
     livePending_ = 0;
@@ -370,7 +328,6 @@ void SettingsLink::Detach()
     liveFlags_ = 0;
     livePending_ = 0;
     liveActive_ = false;
-    resyncDue_ = false;
     liveRetryTimer_->Stop();
     resyncTimer_->Stop();
 }
@@ -398,18 +355,11 @@ void SettingsLink::TakeStateReport(core::Bytes reported)
     }
 }
 
-void SettingsLink::DeferUntilSequencesEnd(std::function<void()> action)
-{
-    afterSequences_ = std::move(action);
-    if (sequenceDepth_ == 0) {
-        afterSequencesTimer_->Start(0);
-    }
-}
-
 void SettingsLink::ReadBackSoon()
 {
-    if (sequenceDepth_ > 0) {
-        resyncDue_ = true;
+    // Inside an operation the read-back waits for its end (a full write would otherwise stop its timer).
+    if (device_.Sequencer().Busy()) {
+        Resync();
     } else {
         resyncTimer_->Start(kResyncMs);
     }
@@ -418,34 +368,34 @@ void SettingsLink::ReadBackSoon()
 // ---- Full write
 // -------------------------------------------------------------------------------------------------------
 
-bool SettingsLink::WriteImagePart(std::uint16_t address, std::size_t offset, std::size_t size)
+bool SettingsLink::WriteImagePart(core::Bytes image, std::uint16_t address, std::size_t offset, std::size_t size)
 {
-    const core::Bytes mine = profiles_.Current().Image().subspan(offset, size);
+    const core::Bytes mine = image.subspan(offset, size);
     const bool differs =
         !std::equal(mine.begin(), mine.end(), keyboardImage_.begin() + static_cast<std::ptrdiff_t>(offset));
     return !differs || WriteMemory(address, size, mine);
 }
 
-void SettingsLink::WriteChangedBlocks()
+void SettingsLink::WriteChangedBlocks(core::Bytes image)
 {
     const MemoryMap& memory = context_.memory;
     const ProfileLayout& layout = context_.layout;
-    if (!WriteImagePart(memory.state.address, ImageOffset(memory.state), memory.state.size) ||
-        !WriteImagePart(memory.palettes.address, ImageOffset(memory.palettes), memory.palettes.size) ||
-        !WriteImagePart(memory.customKeys.address, ImageOffset(memory.customKeys), memory.customKeys.size)) {
+    if (!WriteImagePart(image, memory.state.address, ImageOffset(memory.state), memory.state.size) ||
+        !WriteImagePart(image, memory.palettes.address, ImageOffset(memory.palettes), memory.palettes.size) ||
+        !WriteImagePart(image, memory.customKeys.address, ImageOffset(memory.customKeys), memory.customKeys.size)) {
         return;
     }
     for (std::size_t map = 0; map < layout.colourMapCount; ++map) {
         const std::size_t size = layout.colourMapBlockSize;
         const auto address = static_cast<std::uint16_t>(memory.colourMaps.address + map * size);
-        if (!WriteImagePart(address, ImageOffset(memory.colourMaps) + map * size, size)) {
+        if (!WriteImagePart(image, address, ImageOffset(memory.colourMaps) + map * size, size)) {
             return;
         }
     }
     for (std::size_t key = 0; key < layout.keyCount; ++key) {
         const std::size_t size = protocol::kKeyActionStride;
         const auto address = static_cast<std::uint16_t>(memory.keyActions.address + key * size);
-        if (!WriteImagePart(address, ImageOffset(memory.keyActions) + key * size, size)) {
+        if (!WriteImagePart(image, address, ImageOffset(memory.keyActions) + key * size, size)) {
             return;
         }
     }
@@ -453,7 +403,7 @@ void SettingsLink::WriteChangedBlocks()
 
 void SettingsLink::FullWrite()
 {
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     // The greeting is answered with the keyboard's state; counted as part of the write, it cannot replace
     // the state about to be written.
     ++writeDepth_;
@@ -477,9 +427,16 @@ void SettingsLink::FullWrite()
     profiles_.RememberRepeat(current);
     context_.host.ApplyRepeatToWindows(current.RepeatDelay(), current.RepeatRate(), true);
 
+    // What is written is the profile as it stood when the write began: an edit that reaches the profile while
+    // the blocks are written (a live edit sent after the write) is not in the keyboard's memory, so neither
+    // the image the next write compares with nor the files claim it.
+    const core::Bytes currentImage = profiles_.Current().Image();
+    const std::vector<std::uint8_t> written(currentImage.begin(), currentImage.end());
+    bool wrote = false;
     if (device_.FirmwareSupported() && Command(protocol::Command::BeginWrite)) {
+        wrote = true;
         resendState_ = false;
-        WriteChangedBlocks();
+        WriteChangedBlocks(written);
         const MemoryMap& memory = context_.memory;
         while (resendState_) {
             resendState_ = false;
@@ -487,15 +444,14 @@ void SettingsLink::FullWrite()
                 break;
             }
             if (WriteMemory(memory.state.address, memory.state.size,
-                            profiles_.Current().Image().subspan(ImageOffset(memory.state), memory.state.size))) {
+                            core::Bytes(written).subspan(ImageOffset(memory.state), memory.state.size))) {
                 break;
             }
             services_.PumpEvents(std::chrono::microseconds(0));
         }
         Command(protocol::Command::EndWrite);
         context_.host.RefreshLedSnapshot(true);
-        const core::Bytes image = profiles_.Current().Image();
-        std::copy(image.begin(), image.end(), keyboardImage_.begin());
+        std::copy(written.begin(), written.end(), keyboardImage_.begin());
     }
 
     if (writeDepth_ > 0) {
@@ -504,10 +460,24 @@ void SettingsLink::FullWrite()
     if (writeDepth_ == 0) {
         Greet();
     }
-    profiles_.Save(-1);
+    SaveAsWritten(wrote ? written : std::vector<std::uint8_t>{});
     liveActive_ = false;
     livePending_ = 0;
     services_.UnlockUserInterface();
+}
+
+void SettingsLink::SaveAsWritten(const std::vector<std::uint8_t>& written)
+{
+    const core::MutableBytes image = profiles_.Current().Image();
+    if (written.size() != image.size() || std::equal(written.begin(), written.end(), image.begin())) {
+        profiles_.Save(-1);
+        return;
+    }
+    const std::vector<std::uint8_t> edited(image.begin(), image.end());
+    std::copy(written.begin(), written.end(), image.begin());
+    profiles_.Save(-1);
+    const core::MutableBytes after = profiles_.Current().Image();
+    std::copy(edited.begin(), edited.end(), after.begin());
 }
 
 // ---- Live editing ---------------------------------------------------------------------------------------------------
@@ -539,11 +509,29 @@ void SettingsLink::SendLive(LivePart part)
         return;
     }
     MarkPending(part);
-    if (device_.IsBusy()) {
+    device_.Sequencer().Run(SequenceKind::LiveSend, [this] { SendPendingLive(); });
+}
+
+void SettingsLink::SendLiveNow(LivePart part)
+{
+    if (!device_.FirmwareSupported()) {
+        return;
+    }
+    MarkPending(part);
+    SendPendingLive();
+}
+
+void SettingsLink::SendPendingLive()
+{
+    // A full write that ran first sent everything; an update that began meanwhile holds the interface.
+    if (livePending_ == 0 || !device_.FirmwareSupported()) {
+        return;
+    }
+    if (services_.IsFirmwareUpdateRunning()) {
         liveRetryTimer_->Start(kLiveRetryMs);
         return;
     }
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     const auto take = [this](LivePart bit) {
         if ((livePending_ & Bit(bit)) == 0) {
             return false;
@@ -587,11 +575,10 @@ void SettingsLink::DiscardLive(bool noLock)
     if (!liveActive_) {
         return;
     }
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     if (!noLock) {
         services_.LockUserInterface();
     }
-    WaitWhileBusy();
     const bool discarded = Command(protocol::Command::DiscardLive);
     livePending_ = 0;
     if (discarded && !noLock && context_.model.rereadAfterDiscard) {
@@ -604,9 +591,8 @@ void SettingsLink::DiscardLive(bool noLock)
 
 void SettingsLink::ResetKeyboard()
 {
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     services_.LockUserInterface();
-    WaitWhileBusy();
     if (Command(protocol::Command::FactoryReset)) {
         ReadBackAndAdopt();
     }
@@ -616,25 +602,23 @@ void SettingsLink::ResetKeyboard()
 void SettingsLink::Resync()
 {
     resyncTimer_->Stop();
-    // Inside one of this link's transfers it runs once the outermost one has ended.
-    if (sequenceDepth_ > 0) {
-        resyncDue_ = true;
-        return;
-    }
-    if (device_.IsBusy() || services_.IsFirmwareUpdateRunning()) {
+    if (services_.IsFirmwareUpdateRunning()) {
         resyncTimer_->Start(kResyncMs);
         return;
     }
-    {
-        const Sequence sequence(*this);
+    device_.Sequencer().Run(SequenceKind::ReadBack, [this] {
+        // A keyboard that went meanwhile has nothing to read; the next attach reads it.
+        if (!device_.IsOpen()) {
+            return;
+        }
         ReadBackAndAdopt();
-    }
-    context_.host.RefreshPages(-1);
+        context_.host.RefreshPages(-1);
+    });
 }
 
 void SettingsLink::SetMacroRecording(std::uint8_t on)
 {
-    const Sequence sequence(*this);
+    const TransactionSequencer::Scope sequence(device_.Sequencer());
     const std::array<std::uint8_t, protocol::kMacroRecordingLength> report{on};
     (void)device_.SetFeatureReport(FeatureId(protocol::Feature::MacroRecording), report);
 }

@@ -25,10 +25,10 @@ enum class LivePart
 
 // The model's link to the keyboard's settings memory: commands and status waits, memory reads and writes, the
 // keyboard's description, attach, the full write of the current profile, live sends, discard, factory reset and
-// the re-sync after the keyboard changed its own settings. Transfers pump the event loop. While one of this
-// link's transfer sequences runs, a re-sync that comes due waits until the outermost sequence ends and then runs
-// once, so no sequence finds its profile records reloaded under it; and no span into a profile record is held
-// across a transfer.
+// the re-sync after the keyboard changed its own settings. Transfers pump the event loop. Every stretch of
+// transfers holds the keyboard's sequencer, so a re-sync or a live send asked for meanwhile waits until the
+// operation has ended and then runs once; no operation finds its profile records reloaded under it, and no span
+// into a profile record is held across a transfer.
 class SettingsLink
 {
 public:
@@ -60,7 +60,10 @@ public:
     // Writes what differs between the current profile and the keyboard image, then resends the state block for
     // as long as the keyboard reports another one during the write.
     void FullWrite();
+    // Queued behind an operation under way; SendLiveNow is for operations that are themselves under way (a
+    // profile switch shows the new profile's state at once).
     void SendLive(LivePart part);
+    void SendLiveNow(LivePart part);
     void DiscardLive(bool noLock);
     void ResetKeyboard();
     void Resync();
@@ -72,11 +75,6 @@ public:
     // settings changed, or after a sleep that it may not have kept them over. Valid settings are adopted,
     // anything else is rewritten from the active profile.
     void ReadBackSoon();
-    // True while one of this link's transfer sequences runs (its waits pump the event loop).
-    bool InSequence() const { return sequenceDepth_ > 0; }
-    // Runs action from the event loop once the outermost running sequence has ended. One action waits at a
-    // time: a later one takes its place, so what was asked for twice runs once.
-    void DeferUntilSequencesEnd(std::function<void()> action);
 
     // What a user edit adds to the next live send.
     void MarkPending(LivePart part);
@@ -100,31 +98,20 @@ public:
     int WriteDepth() const { return writeDepth_; }
 
 private:
-    // Held by every operation that makes transfers; the last one to end runs a re-sync that came due.
-    class Sequence
-    {
-    public:
-        explicit Sequence(SettingsLink& link);
-        ~Sequence();
-        Sequence(const Sequence&) = delete;
-        Sequence& operator=(const Sequence&) = delete;
-
-    private:
-        SettingsLink& link_;
-    };
-
     // Commands 7, 35 and 113 end live editing on the keyboard: the live flags go with them.
     bool Command(protocol::Command command, core::Bytes data = {});
     bool StatusWait(int tries);
     void ClearDescription();
     // Reads the keyboard back and writes it fully when what it held could not be adopted as it was.
     void ReadBackAndAdopt();
-    void WriteChangedBlocks();
-    bool WriteImagePart(std::uint16_t address, std::size_t offset, std::size_t size);
+    void WriteChangedBlocks(core::Bytes image);
+    bool WriteImagePart(core::Bytes image, std::uint16_t address, std::size_t offset, std::size_t size);
+    // Saves every profile, the current one as it was written (an edit made during the write stays in memory only,
+    // to be sent live or applied); an empty image: as it stands.
+    void SaveAsWritten(const std::vector<std::uint8_t>& written);
     // Sends a copy of a block of the current profile as a feature report and waits for the keyboard.
     void SendLiveReport(protocol::Feature feature, core::Bytes block);
-    // Waits for a command outstanding further down the stack, at most as long as a command may take.
-    void WaitWhileBusy();
+    void SendPendingLive();
     void OnLiveRetryTimer();
     std::size_t ImageOffset(const MemoryBlock& block) const;
 
@@ -146,13 +133,9 @@ private:
     int writeDepth_ = 0;
     bool resendState_ = false;
     bool readingBack_ = false;
-    int sequenceDepth_ = 0;
-    bool resyncDue_ = false;
-    std::function<void()> afterSequences_;
 
     std::unique_ptr<DeviceTimer> liveRetryTimer_;
     std::unique_ptr<DeviceTimer> resyncTimer_;
-    std::unique_ptr<DeviceTimer> afterSequencesTimer_;
 };
 
 } // namespace device
