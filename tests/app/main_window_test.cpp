@@ -1052,6 +1052,151 @@ TEST_F(MainWindowTest, LaunchAndTextKeysTakeTheirDialogsTextAndActOnTheKeyboards
     EXPECT_EQ(typist_->typed.size(), 1u);
 }
 
+// A key dialog edits a copy of the key while its loop runs; whatever happens to the keyboard meanwhile, "Ok" writes
+// the copy into the key of the profile the dialog was opened on, looked up afresh, or drops it with a message
+// when the keyboard has gone. Program switching stands still while the dialog is open.
+TEST_F(MainWindowTest, AConfirmedKeyDialogLandsInItsProfileOrIsDroppedWhenTheKeyboardWent)
+{
+    realModels_ = true;
+    Start({});
+    const auto other = Plug(device::ModelKind::Vq31);
+    auto keyboard = Plug(device::ModelKind::Vq47);
+    ASSERT_TRUE(window_->SelectModel(1, false));
+    auto& model = dynamic_cast<device::TKeyboardModel&>(*window_->Models().At(1));
+    constexpr int kKey = 21;
+    const auto areas = [&] { return model.Profiles().AssignmentAreas(model.CurrentProfile()); };
+
+    enum class Happening
+    {
+        Replug,
+        SettingsChangedOnTheKeyboard,
+        LinkedProgramStarts,
+        KeyboardGoes,
+        LastKeyboardGoes,
+    };
+    enum class Outcome
+    {
+        Lands,
+        DroppedWithAMessage,
+        ClosedWithTheWindow,
+    };
+    struct Case
+    {
+        const char* name;
+        Happening happening;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"replug", Happening::Replug, Outcome::Lands},
+        {"report 114", Happening::SettingsChangedOnTheKeyboard, Outcome::Lands},
+        {"program start", Happening::LinkedProgramStarts, Outcome::Lands},
+        {"keyboard gone", Happening::KeyboardGoes, Outcome::DroppedWithAMessage},
+        {"last keyboard gone", Happening::LastKeyboardGoes, Outcome::ClosedWithTheWindow},
+    };
+    // Profile 4 links a program: a start of it would switch to that profile.
+    const std::string program = "/opt/game/run";
+    {
+        core::MutableBytes path;
+        model.ProfileRecord(3, &path);
+        ASSERT_TRUE(core::WriteUtf16Field(path, 0, 520, u"/opt/game/run"));
+        model.Profiles().Save(3);
+    }
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window_->Models().At(0)->IsOpen()) {
+            hid_->Plug(other);
+            Settle();
+        }
+        if (!model.IsOpen()) {
+            hid_->Plug(keyboard);
+            Settle();
+        }
+        ASSERT_TRUE(window_->SelectModel(1, false));
+        ASSERT_TRUE(model.IsReady(true));
+        const int profile = model.CurrentProfile();
+        const auto before = model.Profiles().AssignmentAreas(profile).Record(kKey);
+        ASSERT_TRUE(before);
+        const std::string text = "typed " + std::to_string(++round);
+        messageBoxes_.clear();
+        bool heldWhileOpen = false;
+        const auto happen = [&] {
+            heldWhileOpen = window_->DeviceServices().Switching().IsHeld();
+            switch (c.happening) {
+            case Happening::Replug:
+                hid_->Unplug(*keyboard);
+                Settle();
+                hid_->Plug(keyboard);
+                fwtest::PollUntil(
+                    [&] {
+                        Settle();
+                        return model.IsReady(true);
+                    },
+                    std::chrono::seconds(10));
+                break;
+            case Happening::SettingsChangedOnTheKeyboard:
+                keyboard->ChangeOnKeyboard([](core::MutableBytes memory) { memory[5] ^= 1; });
+                Settle();
+                break;
+            case Happening::LinkedProgramStarts:
+                window_->DeviceServices().Switching().ProgramStarted(program);
+                Settle();
+                break;
+            case Happening::KeyboardGoes:
+                hid_->Unplug(*keyboard);
+                Settle();
+                break;
+            case Happening::LastKeyboardGoes:
+                hid_->Unplug(*keyboard);
+                hid_->Unplug(*other);
+                Settle();
+                break;
+            }
+        };
+        dialogs::KeyTextDialog& edit = window_->Edits()->KeyText();
+        std::function<void()> step = [&] {
+            if (!edit.isVisible()) {
+                QTimer::singleShot(10, &edit, step);
+                return;
+            }
+            happen();
+            // The window closes its dialogs when the last keyboard goes: nothing is left to confirm then.
+            if (edit.isVisible()) {
+                edit.TextEdit().setText(QString::fromStdString(text));
+                edit.Skin()->FireButton("Ok");
+            }
+        };
+        QTimer::singleShot(0, &edit, step);
+        device::DialogRequest request = device::DialogRequest::For(device::DialogKind::KeyText, 1);
+        request.key = kKey;
+        request.value = static_cast<int>(device::ItemDialog::SendString);
+        const int result = window_->Dialogs().Open(request);
+        Settle();
+        EXPECT_TRUE(heldWhileOpen) << "program switching stands still while a dialog is open";
+        EXPECT_FALSE(window_->DeviceServices().Switching().IsHeld());
+        EXPECT_EQ(model.CurrentProfile(), profile) << "no profile switch under the dialog";
+        const device::KeyAssignmentAreas fresh = model.Profiles().AssignmentAreas(profile);
+        ASSERT_TRUE(fresh.HasKey(kKey));
+        switch (c.outcome) {
+        case Outcome::Lands:
+            EXPECT_TRUE(messageBoxes_.empty());
+            EXPECT_EQ(fresh.KeyString(kKey), text);
+            break;
+        case Outcome::DroppedWithAMessage:
+            EXPECT_EQ(messageBoxes_, std::vector<std::string>{"skin_message_hint.ini:The keyboard was disconnected "
+                                                              "while the window was open; the change was not made."});
+            EXPECT_EQ(*fresh.Record(kKey), *before);
+            break;
+        case Outcome::ClosedWithTheWindow:
+            EXPECT_NE(result, dialogs::kResultOk);
+            EXPECT_TRUE(messageBoxes_.empty());
+            EXPECT_EQ(*fresh.Record(kKey), *before);
+            break;
+        }
+        EXPECT_TRUE(areas().IsValid());
+    }
+}
+
 TEST(KeyActionMessage, OnlyLaunchAndTextWordsOfKnownModelsForThisWindow)
 {
     constexpr std::intptr_t kHandle = 77;
