@@ -28,6 +28,7 @@
 #include "emulator/emulated_hid.h"
 #include "emulator/software_keyboard.h"
 #include "emulator/synthetic_firmware.h"
+#include "macro/window/form_setup.h"
 #include "platform/qt/qt_event_loop.h"
 
 #include <QImage>
@@ -107,7 +108,8 @@ protected:
         for (const auto& entry : fs::directory_iterator(fs::path(FW_BINARY_DIR) / "skins", error)) {
             const std::string file = entry.path().filename().string();
             if (file.rfind("skin_profile_manager", 0) == 0 || file.rfind("skin_synchronize", 0) == 0 ||
-                file.rfind("skin_lanuch_program", 0) == 0 || file.rfind("skin_send_string", 0) == 0) {
+                file.rfind("skin_lanuch_program", 0) == 0 || file.rfind("skin_send_string", 0) == 0 ||
+                file.rfind("skin_shortcut", 0) == 0 || file == "ScrollBar.bmp") {
                 fs::create_symlink(entry.path(), folder_ / "skins" / entry.path().filename(), error);
             }
         }
@@ -1085,13 +1087,19 @@ TEST_F(MainWindowTest, AConfirmedKeyDialogLandsInItsProfileOrIsDroppedWhenTheKey
         const char* name;
         Happening happening;
         Outcome outcome;
+        bool textDialog; // else the hot-key dialog
     };
     const Case cases[] = {
-        {"replug", Happening::Replug, Outcome::Lands},
-        {"report 114", Happening::SettingsChangedOnTheKeyboard, Outcome::Lands},
-        {"program start", Happening::LinkedProgramStarts, Outcome::Lands},
-        {"keyboard gone", Happening::KeyboardGoes, Outcome::DroppedWithAMessage},
-        {"last keyboard gone", Happening::LastKeyboardGoes, Outcome::ClosedWithTheWindow},
+        {"text, replug", Happening::Replug, Outcome::Lands, true},
+        {"hot key, replug", Happening::Replug, Outcome::Lands, false},
+        {"text, report 114", Happening::SettingsChangedOnTheKeyboard, Outcome::Lands, true},
+        {"hot key, report 114", Happening::SettingsChangedOnTheKeyboard, Outcome::Lands, false},
+        {"text, program start", Happening::LinkedProgramStarts, Outcome::Lands, true},
+        {"hot key, program start", Happening::LinkedProgramStarts, Outcome::Lands, false},
+        {"text, keyboard gone", Happening::KeyboardGoes, Outcome::DroppedWithAMessage, true},
+        {"hot key, keyboard gone", Happening::KeyboardGoes, Outcome::DroppedWithAMessage, false},
+        {"text, last keyboard gone", Happening::LastKeyboardGoes, Outcome::ClosedWithTheWindow, true},
+        {"hot key, last keyboard gone", Happening::LastKeyboardGoes, Outcome::ClosedWithTheWindow, false},
     };
     // Profile 4 links a program: a start of it would switch to that profile.
     const std::string program = "/opt/game/run";
@@ -1153,24 +1161,56 @@ TEST_F(MainWindowTest, AConfirmedKeyDialogLandsInItsProfileOrIsDroppedWhenTheKey
                 break;
             }
         };
-        dialogs::KeyTextDialog& edit = window_->Edits()->KeyText();
-        std::function<void()> step = [&] {
-            if (!edit.isVisible()) {
-                QTimer::singleShot(10, &edit, step);
-                return;
-            }
-            happen();
-            // The window closes its dialogs when the last keyboard goes: nothing is left to confirm then.
-            if (edit.isVisible()) {
-                edit.TextEdit().setText(QString::fromStdString(text));
-                edit.Skin()->FireButton("Ok");
-            }
-        };
-        QTimer::singleShot(0, &edit, step);
-        device::DialogRequest request = device::DialogRequest::For(device::DialogKind::KeyText, 1);
-        request.key = kKey;
-        request.value = static_cast<int>(device::ItemDialog::SendString);
-        const int result = window_->Dialogs().Open(request);
+        int result = 0;
+        int confirmed = 0;
+        if (c.textDialog) {
+            dialogs::KeyTextDialog& edit = window_->Edits()->KeyText();
+            std::function<void()> step = [&] {
+                if (!edit.isVisible()) {
+                    QTimer::singleShot(10, &edit, step);
+                    return;
+                }
+                happen();
+                // The window closes its dialogs when the last keyboard goes: nothing is left to confirm then.
+                if (edit.isVisible()) {
+                    edit.TextEdit().setText(QString::fromStdString(text));
+                    edit.Skin()->FireButton("Ok");
+                }
+            };
+            QTimer::singleShot(0, &edit, step);
+            device::DialogRequest request = device::DialogRequest::For(device::DialogKind::KeyText, 1);
+            request.key = kKey;
+            request.value = static_cast<int>(device::ItemDialog::SendString);
+            result = window_->Dialogs().Open(request);
+            confirmed = dialogs::kResultOk;
+        } else {
+            macro::TFormSetup& form = window_->KeyDialogWindow().Form();
+            std::function<void()> step = [&] {
+                if (!form.isVisible()) {
+                    QTimer::singleShot(10, &form, step);
+                    return;
+                }
+                happen();
+                if (form.isVisible()) {
+                    // Ctrl checked with a click, as the mouse makes it (a key that has it keeps it).
+                    if (!form.Skin()->IsChecked("Ctrl")) {
+                        const skin::Rect& box = form.Skin()->FindButton("Ctrl")->Rectangle();
+                        const int x = (box.left + box.right) / 2;
+                        const int y = (box.top + box.bottom) / 2;
+                        form.Skin()->MouseEvent(x, y, false, true);
+                        form.Skin()->MouseEvent(x, y, true, true);
+                        form.Skin()->MouseEvent(x, y, false, true);
+                    }
+                    form.Finish(macro::TFormSetup::kResultOk);
+                }
+            };
+            QTimer::singleShot(0, &form, step);
+            device::DialogRequest request = device::DialogRequest::For(device::DialogKind::KeyDialog, 1);
+            request.key = kKey;
+            request.value = device::DialogModeOf(device::ItemDialog::HotKey);
+            result = window_->Dialogs().Open(request);
+            confirmed = macro::TFormSetup::kResultOk;
+        }
         Settle();
         EXPECT_TRUE(heldWhileOpen) << "program switching stands still while a dialog is open";
         EXPECT_FALSE(window_->DeviceServices().Switching().IsHeld());
@@ -1179,16 +1219,23 @@ TEST_F(MainWindowTest, AConfirmedKeyDialogLandsInItsProfileOrIsDroppedWhenTheKey
         ASSERT_TRUE(fresh.HasKey(kKey));
         switch (c.outcome) {
         case Outcome::Lands:
+            EXPECT_EQ(result, confirmed);
             EXPECT_TRUE(messageBoxes_.empty());
-            EXPECT_EQ(fresh.KeyString(kKey), text);
+            if (c.textDialog) {
+                EXPECT_EQ(fresh.KeyString(kKey), text);
+            } else {
+                EXPECT_TRUE(fresh.Record(kKey)->Action().Is(device::ActionKind::HotKey));
+                EXPECT_EQ(fresh.Record(kKey)->Bytes()[device::ButtonRecord::kHotKeyModifiersOffset], 1) << "Ctrl";
+            }
             break;
         case Outcome::DroppedWithAMessage:
+            EXPECT_EQ(result, confirmed);
             EXPECT_EQ(messageBoxes_, std::vector<std::string>{"skin_message_hint.ini:The keyboard was disconnected "
                                                               "while the window was open; the change was not made."});
             EXPECT_EQ(*fresh.Record(kKey), *before);
             break;
         case Outcome::ClosedWithTheWindow:
-            EXPECT_NE(result, dialogs::kResultOk);
+            EXPECT_NE(result, confirmed);
             EXPECT_TRUE(messageBoxes_.empty());
             EXPECT_EQ(*fresh.Record(kKey), *before);
             break;
