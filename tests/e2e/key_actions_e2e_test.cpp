@@ -10,6 +10,7 @@
 #include "device/key_tables.h"
 #include "device/keyboard_layout.h"
 #include "device/model/model_factories.h"
+#include "device/model/profile_store.h"
 #include "device/model_table.h"
 
 #include <cerrno>
@@ -45,9 +46,11 @@ protected:
     }
     void TearDown() override
     {
-        if (target_.state() != QProcess::NotRunning) {
-            target_.kill();
-            target_.waitForFinished(2000);
+        for (QProcess* process : {&target_, &clipboard_}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(2000);
+            }
         }
     }
 
@@ -83,6 +86,46 @@ protected:
         return action && action->Word(0) == device::MergeKeyIndex(device::FunctionEvent(function), index);
     }
 
+    // The text the profile files hold for a key (the first file that holds one).
+    std::string StoredText(const char* key) const
+    {
+        for (const fs::path& file : ProfileFiles(".Q2")) {
+            const auto profile = device::ProfileStore::ReadProfileFile(device::DescriptionOf(kModel.kind), file);
+            if (!profile) {
+                continue;
+            }
+            const std::string text = device::ReadKeyText(profile->KeyTextArea(KeyIndex(key)));
+            if (!text.empty()) {
+                return text;
+            }
+        }
+        return {};
+    }
+
+    // Puts a text into the focused edit through the clipboard. xdotool types characters off the keymap on a key
+    // code it remaps for each, and on a busy machine the edit reads some of them with the keymap before: that
+    // would test xdotool, not the program.
+    void Paste(const std::string& text)
+    {
+        if (clipboard_.state() != QProcess::NotRunning) {
+            clipboard_.kill();
+            clipboard_.waitForFinished(2000);
+        }
+        // -quiet: xclip stays in the foreground and serves the clipboard until it is ended.
+        clipboard_.start("xclip", {"-selection", "clipboard", "-quiet"});
+        ASSERT_TRUE(clipboard_.waitForStarted(5000)) << "xclip did not start";
+        clipboard_.write(text.data(), static_cast<qint64>(text.size()));
+        clipboard_.waitForBytesWritten(5000);
+        clipboard_.closeWriteChannel();
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                return FirstLine("xclip", {"-o", "-selection", "clipboard"}) == text;
+            },
+            10s))
+            << "the clipboard does not hold the text";
+        FirstLine("xdotool", {"key", "ctrl+a", "ctrl+v"});
+    }
+
     // Opens the assignment menu of a key, chooses the item that many lines down, and confirms the dialog it
     // opens with this text typed into its edit.
     void AssignThroughDialog(const std::string& main, const char* key, int itemsDown, const char* skin,
@@ -100,8 +143,8 @@ protected:
         ChooseFromPopup(main, *keyArea, pagePos->left + keyboardPos->left, pagePos->top + keyboardPos->top, keys);
         const std::string dialog = WaitForWindow(title, 10s);
         ASSERT_FALSE(dialog.empty()) << title << " did not open";
-        // The edit has the focus; a pause between keys lets the dialog take each remapped key.
-        FirstLine("xdotool", {"type", "--delay", "80", text});
+        // The edit has the focus.
+        Paste(text);
         ClickIn(dialog, *ok);
         ASSERT_TRUE(PollUntil(
             [&] {
@@ -112,6 +155,7 @@ protected:
     }
 
     QProcess target_;
+    QProcess clipboard_;
 };
 
 TEST_F(KeyActionsEndToEnd, ATextKeyTypesItsTextAndALaunchKeyRunsItsProgramOnce)
@@ -145,6 +189,7 @@ TEST_F(KeyActionsEndToEnd, ATextKeyTypesItsTextAndALaunchKeyRunsItsProgramOnce)
         },
         30s))
         << "the keyboard did not get the launch and text keys";
+    ASSERT_EQ(StoredText("KEY_F1"), kText) << "the text dialog's text did not reach the profile whole";
 
     // The test runs set the offscreen platform; the target must be a window on the X display.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

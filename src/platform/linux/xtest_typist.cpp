@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -66,6 +67,140 @@ void MapKeys(Display* display, std::vector<TypingRun::Mapping> mappings)
     }
 }
 
+// Waits until the server has told this connection of a keymap change (it tells every client at once, in order
+// with their other events); false when no notice came in time.
+bool AwaitMappingNotice(Display* display)
+{
+    const auto deadline = std::chrono::steady_clock::now() + XTestTypist::kNoticeWait;
+    XSync(display, False);
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        XSync(display, False);
+    }
+    return false;
+}
+
+// The time the receiving program gets to take a keymap or read keys: the least settle time, plus twenty times
+// how late the machine and the server are right now (a short sleep's overshoot and a round trip), so a loaded
+// machine, whose receiver is as late as the typist, waits longer.
+std::chrono::milliseconds SettleTime(Display* display)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kProbe = std::chrono::milliseconds(5);
+    const auto slept = Clock::now();
+    std::this_thread::sleep_for(kProbe);
+    const auto oversleep = Clock::now() - slept - kProbe;
+    const auto synced = Clock::now();
+    XSync(display, False);
+    const auto roundTrip = Clock::now() - synced;
+    const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(oversleep + roundTrip);
+    return std::clamp(XTestTypist::kReadSettle + 20 * late, XTestTypist::kReadSettle, XTestTypist::kMostSettle);
+}
+
+// The program that receives the keys: the window with the focus or the nearest window above it that takes
+// _NET_WM_PING (most toolkits' top-level windows do); None when none does.
+Window PingableReceiver(Display* display, Window focus)
+{
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    for (Window window = focus; window != None;) {
+        Atom* listed = nullptr;
+        int count = 0;
+        if (XGetWMProtocols(display, window, &listed, &count) != 0) {
+            const bool takesPing = std::find(listed, listed + count, ping) != listed + count;
+            XFree(listed);
+            if (takesPing) {
+                return window;
+            }
+        }
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &childCount) == 0) {
+            return None;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        window = parent == root ? None : parent;
+    }
+    return None;
+}
+
+// Waits until the receiving program has handled every event sent to it before now: it answers a _NET_WM_PING
+// only once it gets to it, and a program handles its events in order. So a keymap change has reached its keymap
+// and every key has been read when the answer comes, however busy the machine. False when no answer came.
+bool AwaitReceiver(Display* display, Window receiver, long stamp)
+{
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    const Window root = DefaultRootWindow(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = receiver;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(receiver);
+    XSendEvent(display, receiver, False, NoEventMask, &event);
+    XSync(display, False);
+    const auto deadline = std::chrono::steady_clock::now() + XTestTypist::kReceiverWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display) > 0) {
+            XEvent answer;
+            XNextEvent(display, &answer);
+            if (answer.type == ClientMessage && answer.xclient.window == root &&
+                answer.xclient.message_type == protocols && static_cast<Atom>(answer.xclient.data.l[0]) == ping &&
+                answer.xclient.data.l[1] == stamp) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        XSync(display, False);
+    }
+    return false;
+}
+
+// Lets the receiver catch up: by its answer to a ping when it takes pings, else by the settle time.
+void AwaitReceiverOrSettle(Display* display, Window receiver, long& stamp)
+{
+    if (receiver != None) {
+        if (AwaitReceiver(display, receiver, ++stamp)) {
+            return;
+        }
+        core::Log(core::LogCategory::App, "typing: the receiving window did not answer a ping in time");
+    }
+    std::this_thread::sleep_for(SettleTime(display));
+}
+
+// Changes the keymap and waits until the receiving program has taken the change.
+void MapKeysAndSettle(Display* display, const std::vector<TypingRun::Mapping>& mappings, Window receiver, long& stamp)
+{
+    if (mappings.empty()) {
+        return;
+    }
+    // Notices of earlier changes are not this change's.
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+    MapKeys(display, mappings);
+    if (!AwaitMappingNotice(display)) {
+        core::Log(core::LogCategory::App, "typing: no keymap notice came back from the X server");
+    }
+    AwaitReceiverOrSettle(display, receiver, stamp);
+}
+
 // Caps Lock and a locked layout group other than the first change what a key types: they are let go while a
 // text is typed and locked again afterwards.
 struct TypingLocks
@@ -111,6 +246,8 @@ struct XTestTypist::State
     Display* display = nullptr;
     bool connectFailed = false;
     bool told = false;
+    // Tells the answers to this typist's pings apart from other pings on the display.
+    long pingStamp = 0x46570000;
 
     ~State()
     {
@@ -206,13 +343,22 @@ bool XTestTypist::State::Type(std::string_view text)
     if (runs.empty()) {
         return false;
     }
+    // Its answers to pings come to the root window, where this connection listens for them (toolkits send them
+    // with either mask).
+    const Window receiver = PingableReceiver(display, focus);
+    if (receiver != None) {
+        XSelectInput(display, DefaultRootWindow(display), StructureNotifyMask | SubstructureNotifyMask);
+    }
+    long stamp = pingStamp;
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     const TypingLocks locks = TypingLocks::Release(display);
     std::set<KeyCodeNumber> used;
     for (const TypingRun& run : runs) {
-        // The server takes the new keymap before the keys that follow it, and a receiver sees its change before
-        // them: the keys can follow at once.
-        MapKeys(display, run.mappings);
+        // A receiver reads a changed keymap from the server when it gets round to the change: if the keymap has
+        // changed again by then (the next run, the give-back), it reads that one and its keys type nothing. So no
+        // key goes on a remapped code before the receiver has taken the change, and the keymap changes again only
+        // once it has read the keys.
+        MapKeysAndSettle(display, run.mappings, receiver, stamp);
         for (const TypingRun::Mapping& mapping : run.mappings) {
             used.insert(mapping.code);
         }
@@ -229,7 +375,7 @@ bool XTestTypist::State::Type(std::string_view text)
         XSync(display, False);
         // The receiver reads the keys of this run with its keymap before the next run or the give-back changes it.
         if (!used.empty()) {
-            std::this_thread::sleep_for(kReadSettle);
+            AwaitReceiverOrSettle(display, receiver, stamp);
         }
     }
     std::vector<TypingRun::Mapping> given;
@@ -237,8 +383,13 @@ bool XTestTypist::State::Type(std::string_view text)
         given.push_back({code, {NoSymbol, NoSymbol}});
     }
     MapKeys(display, given);
+    // The typist's own connection hears of the give-back too; the notice is read so that it does not wait there.
+    if (!given.empty()) {
+        AwaitMappingNotice(display);
+    }
     locks.Restore(display);
     XSync(display, False);
+    pingStamp = stamp;
     return true;
 }
 
