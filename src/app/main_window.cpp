@@ -3,6 +3,7 @@
 #include "app/instance_messages.h"
 #include "app/settings_cleanup.h"
 #include "app/single_copy.h"
+#include "core/file_io.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "skin/skin_desktop.h"
@@ -193,8 +194,7 @@ bool TForm1::StartUp()
 
 bool TForm1::InitCore()
 {
-    std::error_code error;
-    std::filesystem::create_directories(configFolder_, error);
+    core::CreatePrivateFolders(configFolder_);
     lightSync_.Read();
     languages_.Start();
     hid_ = options_.hidController(*loop_);

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -160,6 +161,44 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path)
     return std::move(file.bytes);
 }
 
+namespace {
+
+constexpr mode_t kPrivateFile = 0600;
+constexpr mode_t kPrivateFolder = 0700;
+
+// The mode of a file written over path: private, or stricter still where the file it replaces was.
+mode_t PrivateModeFor(const fs::path& path)
+{
+    struct stat existing
+    {
+    };
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        return existing.st_mode & kPrivateFile;
+    }
+    return kPrivateFile;
+}
+
+} // namespace
+
+bool CreatePrivateFolders(const fs::path& folder)
+{
+    if (!folder.is_absolute()) {
+        return false;
+    }
+    std::error_code error;
+    fs::path built;
+    for (const fs::path& part : folder) {
+        built /= part;
+        if (fs::is_directory(built, error)) {
+            continue;
+        }
+        if (::mkdir(built.c_str(), kPrivateFolder) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return fs::is_directory(folder, error);
+}
+
 bool WriteFileAtomic(const fs::path& path, Bytes data)
 {
     if (!path.is_absolute() || !path.has_filename() || IsMarkedUnreadable(path)) {
@@ -168,11 +207,12 @@ bool WriteFileAtomic(const fs::path& path, Bytes data)
     const fs::path folder = path.parent_path();
     std::random_device random;
     const fs::path temp = folder / (path.filename().string() + ".tmp" + std::to_string(random() & 0xFFFFFF));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFile);
     if (fd < 0) {
         return false;
     }
-    bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
+    // The mode is set whatever the process's umask.
+    bool written = ::fchmod(fd, PrivateModeFor(path)) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
         std::error_code error;

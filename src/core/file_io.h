@@ -37,8 +37,13 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 // Every file the program writes goes to a temporary file in the same folder, which is flushed to disk
 // (each write and the close checked), then renamed over the old one, and the folder is flushed, so a crash
 // or a full disk never leaves a half-written file behind. False, writing nothing, for a relative path and
-// for a file that was found unreadable in this run.
+// for a file that was found unreadable in this run. The files hold typed texts and program paths: a new one
+// is the user's alone (0600), and a rewrite keeps the mode of the file it replaces where that is stricter.
 [[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, Bytes data);
+
+// Makes an absolute folder with the folders above it that are missing, each the user's alone (0700); folders
+// that exist are left as they are. Whether the folder is there afterwards.
+bool CreatePrivateFolders(const std::filesystem::path& folder);
 
 // Removes the file (or link) called name directly inside folder. Nothing is removed when the folder is
 // empty or relative, when name is more than one plain file name, or when the entry is a folder.

@@ -102,9 +102,8 @@ bool MacroStore::LoadMacroStore(bool forList)
 
 bool MacroStore::SaveMacroStore() const
 {
-    std::error_code error;
     if (file_.has_parent_path()) {
-        std::filesystem::create_directories(file_.parent_path(), error);
+        core::CreatePrivateFolders(file_.parent_path());
     }
     return core::WriteFileAtomic(file_, SerialiseMacroStore(image_));
 }

@@ -910,6 +910,16 @@ TEST_F(MainWindowTest, TheToolsQuestionsAreAnsweredOverTheInstanceChannel)
     Settle();
     EXPECT_EQ(vq47.CurrentProfile(), 2);
     EXPECT_FALSE(ask(app::kMsgToolStatus, 0, 0).has_value());
+
+    // While an operation of the keyboard is under way the switch waits for its end, and the answer says so.
+    {
+        const device::TransactionSequencer::Scope operation(vq47.Sequencer());
+        EXPECT_EQ(ask(app::kMsgSelectProfile, 0x0103),
+                  "ok\nVQ47: profile 4 once the keyboard's current operation has ended\n");
+        EXPECT_EQ(vq47.CurrentProfile(), 2);
+    }
+    Settle();
+    EXPECT_EQ(vq47.CurrentProfile(), 3);
 }
 
 TEST_F(MainWindowTest, TheToolIsToldWhenTheKeyboardIsNotConnected)

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +58,56 @@ TEST_F(FileIoTest, WritesAndReplacesWithoutLeavingTemporaryFiles)
     EXPECT_EQ(Content(file), "");
     EXPECT_EQ(core::FileSize(file), 0);
     EXPECT_EQ(Names(), std::vector<std::string>{"profile.bin"});
+}
+
+// Files hold typed texts and program paths: whatever the umask, a new one is the user's alone, and a rewrite keeps
+// the mode of the file it replaces where that is stricter.
+TEST_F(FileIoTest, WrittenFilesArePrivate)
+{
+    const auto modeOf = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+    const mode_t umaskBefore = ::umask(0);
+    struct Case
+    {
+        const char* name;
+        std::optional<fs::perms> before; // the file's mode before the write; none: no file
+        fs::perms after;
+    };
+    const Case cases[] = {
+        {"new", std::nullopt, fs::perms::owner_read | fs::perms::owner_write},
+        {"open to all", fs::perms::all, fs::perms::owner_read | fs::perms::owner_write},
+        {"readable by others", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+         fs::perms::owner_read | fs::perms::owner_write},
+        {"read-only", fs::perms::owner_read, fs::perms::owner_read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder_ / (std::string(c.name) + ".NFW");
+        if (c.before) {
+            ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("old")));
+            fs::permissions(file, *c.before);
+        }
+        ASSERT_TRUE(core::WriteFileAtomic(file, AsBytes("new")));
+        EXPECT_EQ(modeOf(file), c.after);
+    }
+    ::umask(umaskBefore);
+}
+
+TEST_F(FileIoTest, FoldersAreMadePrivateAndExistingOnesLeftAsTheyAre)
+{
+    const auto modeOf = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+    fs::create_directory(folder_ / "shared");
+    fs::permissions(folder_ / "shared", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    const fs::path settings = folder_ / "shared" / "config" / "fenwarde";
+    const mode_t umaskBefore = ::umask(0);
+    EXPECT_TRUE(core::CreatePrivateFolders(settings));
+    ::umask(umaskBefore);
+    EXPECT_EQ(modeOf(settings), fs::perms::owner_all);
+    EXPECT_EQ(modeOf(settings.parent_path()), fs::perms::owner_all);
+    EXPECT_EQ(modeOf(folder_ / "shared"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_TRUE(core::CreatePrivateFolders(settings)) << "a folder that is there";
+    EXPECT_FALSE(core::CreatePrivateFolders("relative/folder"));
+    std::ofstream(folder_ / "a file") << "x";
+    EXPECT_FALSE(core::CreatePrivateFolders(folder_ / "a file" / "below"));
 }
 
 TEST_F(FileIoTest, AFailedWriteKeepsTheOldContent)

@@ -50,8 +50,8 @@ bool LedPreview::MayRun() const
     return !services.IsTerminating() && !services.IsFirmwareUpdateRunning() && view != nullptr && view->PagesShown() &&
            services.CurrentModel() == &context_.device && view->HasKeyboardPicture() && window.visible &&
            !window.minimised && !window.maximised && window.foreground && !context_.device.IsBusy() &&
-           !services.IsPopupMenuShowing() && !services.IsSkinHandlerRunning() && !services.IsUserInterfaceLocked() &&
-           !view->IsLeftButtonDown();
+           !context_.device.Sequencer().Busy() && !services.IsPopupMenuShowing() && !services.IsSkinHandlerRunning() &&
+           !services.IsUserInterfaceLocked() && !view->IsLeftButtonDown();
 }
 
 bool LedPreview::Ticking() const

@@ -108,8 +108,7 @@ void ProfileStore::Load(int n)
 
 bool ProfileStore::Save(int n)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
+    core::CreatePrivateFolders(folder_);
     bool written = true;
     ForProfiles(n, [this, &written](int i) {
         ModelProfile& record = profiles_[static_cast<std::size_t>(i)];
@@ -182,8 +181,7 @@ ModelSettings ProfileStore::ReadSettings(int pageCount) const
 
 bool ProfileStore::WriteSettings(const ModelSettings& settings) const
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
+    core::CreatePrivateFolders(folder_);
     const std::filesystem::path file = SettingsFileName();
     const bool profileWritten =
         core::WriteIniInt(file, kSettingsSection, kActiveProfileKey, settings.activeProfile, false);
