@@ -26,8 +26,15 @@ constexpr Translations kEditDropped = {
     "窗口打开期间键盘已断开，更改未生效。", "視窗開啟期間鍵盤已斷開，變更未生效。",
     "Näppäimistö irrotettiin ikkunan ollessa auki; muutosta ei tehty."};
 
+constexpr Translations kDamagedFileKept = {
+    "A settings file was damaged and has been replaced by defaults. The damaged file was kept as:",
+    "一个设置文件已损坏，已用默认值替换。损坏的文件已保存为：",
+    "一個設定檔已損壞，已用預設值取代。損壞的檔案已保存為：",
+    "Asetustiedosto oli vioittunut, ja se korvattiin oletuksilla. Vioittunut tiedosto säilytettiin nimellä:"};
+
 // In the order of DesktopText.
-constexpr std::array<const Translations*, 4> kTexts = {&kNoKeyboard, &kNotAccessible, &kAccessFix, &kEditDropped};
+constexpr std::array<const Translations*, 5> kTexts = {&kNoKeyboard, &kNotAccessible, &kAccessFix, &kEditDropped,
+                                                       &kDamagedFileKept};
 
 } // namespace
 

@@ -14,6 +14,7 @@ enum class DesktopText
     KeyboardNotAccessible, // a keyboard is plugged in but its device node may not be opened
     KeyboardAccessFix,     // what the user does about it, short enough for the message box's second line
     EditDropped,           // a dialog was confirmed after its keyboard had gone: nothing was written
+    DamagedFileKept,       // a damaged settings file was moved aside (its new name follows) and defaults replace it
 };
 
 std::string DesktopTextIn(DesktopText text, core::LanguageId language);

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/desktop_texts.h"
 #include "app/instance_messages.h"
 #include "app/settings_cleanup.h"
 #include "app/single_copy.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHideEvent>
+#include <QMetaObject>
 #include <QSettings>
 #include <QShowEvent>
 #include <QSystemTrayIcon>
@@ -49,6 +51,20 @@ TForm1::TForm1(StartOptions options)
         Terminate();
         return;
     }
+    // A damaged settings file moved aside is told once, from the event loop (files are read inside operations
+    // and at start, where no message box may run).
+    core::SetDamagedFileNotice([this](const std::filesystem::path&, const std::filesystem::path& kept) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, kept] {
+                if (!IsTerminating()) {
+                    const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
+                    dialogs_.MessageBox("skin_message_hint.ini", DesktopTextIn(DesktopText::DamagedFileKept, language),
+                                        std::string(), kept.string());
+                }
+            },
+            Qt::QueuedConnection);
+    });
     deviceServices_ = std::make_unique<WindowDeviceServices>(WindowDeviceServices::Parts{
         *this, *loop_, languages_, skinsFolder_, configFolder_, models_, services_, dialogs_, macroStore_, *keyRepeat_,
         TellingBadImageNames(options_.builtInFirmware, [this](const std::string& text) { PlainMessage(text); })});
@@ -328,6 +344,7 @@ void TForm1::ShutDown()
     timeSyncTimer_.stop();
     recordModeTimer_.stop();
     skin::SetSkinMovedHandler(nullptr);
+    core::SetDamagedFileNotice(nullptr);
     dialogs_.onCountChange = nullptr;
     if (deviceServices_) {
         deviceServices_->SetProgramSwitching(false, true);

@@ -222,6 +222,66 @@ bool WriteFileAtomic(const fs::path& path, Bytes data)
     return SyncFolder(folder);
 }
 
+namespace {
+
+struct DamagedNotice
+{
+    std::mutex mutex;
+    DamagedFileNotice notice;
+};
+
+DamagedNotice& Damaged()
+{
+    static DamagedNotice damaged;
+    return damaged;
+}
+
+} // namespace
+
+void SetDamagedFileNotice(DamagedFileNotice notice)
+{
+    DamagedNotice& damaged = Damaged();
+    std::lock_guard lock(damaged.mutex);
+    damaged.notice = std::move(notice);
+}
+
+std::optional<fs::path> KeepDamagedFile(const fs::path& path)
+{
+    if (!path.is_absolute() || !path.has_filename() || IsMarkedUnreadable(path)) {
+        return std::nullopt;
+    }
+    for (int copy = 1; copy <= kMostDamagedCopies; ++copy) {
+        const fs::path kept =
+            path.parent_path() / (path.filename().string() + ".damaged" + (copy > 1 ? std::to_string(copy) : ""));
+        // A hard link is made only where no file is: an earlier copy is never written over.
+        if (::link(path.c_str(), kept.c_str()) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (::unlink(path.c_str()) != 0) {
+            std::error_code error;
+            fs::remove(kept, error);
+            return std::nullopt;
+        }
+        (void)SyncFolder(path.parent_path());
+        Log(LogCategory::User,
+            path.string() + " was damaged; it is kept as " + kept.string() + " and replaced by defaults");
+        DamagedFileNotice notice;
+        {
+            DamagedNotice& damaged = Damaged();
+            std::lock_guard lock(damaged.mutex);
+            notice = damaged.notice;
+        }
+        if (notice) {
+            notice(path, kept);
+        }
+        return kept;
+    }
+    return std::nullopt;
+}
+
 bool RemoveFileInFolder(const fs::path& folder, const fs::path& name)
 {
     if (folder.empty() || !folder.is_absolute() || name.empty() || name != name.filename() || name == "." ||

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -44,6 +45,17 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 // Makes an absolute folder with the folders above it that are missing, each the user's alone (0700); folders
 // that exist are left as they are. Whether the folder is there afterwards.
 bool CreatePrivateFolders(const std::filesystem::path& folder);
+
+// A file that was read but is damaged (a wrong size, a sum that does not hold) is moved aside beside itself
+// before defaults are written under its name: "<name>.damaged", or "<name>.damaged2" and on when that exists, never
+// over an earlier copy (at most kMostDamagedCopies of them). Where it went, or empty when it could not be moved:
+// then nothing may be written over it. The move is told in the log and to the damaged-file notice.
+inline constexpr int kMostDamagedCopies = 100;
+std::optional<std::filesystem::path> KeepDamagedFile(const std::filesystem::path& path);
+// The program's notice of a damaged file kept aside (the window shows it once the event loop runs); none: the log
+// alone tells it.
+using DamagedFileNotice = std::function<void(const std::filesystem::path& file, const std::filesystem::path& kept)>;
+void SetDamagedFileNotice(DamagedFileNotice notice);
 
 // Removes the file (or link) called name directly inside folder. Nothing is removed when the folder is
 // empty or relative, when name is more than one plain file name, or when the entry is a folder.

@@ -83,8 +83,10 @@ bool MacroStore::LoadMacroStore(bool forList)
     }
     if (!image) {
         image_ = MacroStoreImage{};
-        // A store that is there but cannot be read is left as it is; the empty one lives in memory only.
-        if (file.status != core::FileStatus::Unreadable) {
+        // A store that is there but cannot be read, or is damaged and cannot be moved aside, is left as it is; the
+        // empty one lives in memory only.
+        const bool damaged = file.status == core::FileStatus::Read || file.status == core::FileStatus::TooLarge;
+        if (file.status != core::FileStatus::Unreadable && (!damaged || core::KeepDamagedFile(file_))) {
             (void)SaveMacroStore();
         }
         return false;
