@@ -51,19 +51,12 @@ TForm1::TForm1(StartOptions options)
         Terminate();
         return;
     }
-    // A damaged settings file moved aside is told once, from the event loop (files are read inside operations
-    // and at start, where no message box may run).
+    // A damaged settings file moved aside is told once, when the message box can show (files are read at start
+    // and inside keyboard operations, where no message box may run).
     core::SetDamagedFileNotice([this](const std::filesystem::path&, const std::filesystem::path& kept) {
+        keptDamagedFiles_.push_back(kept);
         QMetaObject::invokeMethod(
-            this,
-            [this, kept] {
-                if (!IsTerminating()) {
-                    const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
-                    dialogs_.MessageBox("skin_message_hint.ini", DesktopTextIn(DesktopText::DamagedFileKept, language),
-                                        std::string(), kept.string());
-                }
-            },
-            Qt::QueuedConnection);
+            this, [this] { TellKeptDamagedFiles(); }, Qt::QueuedConnection);
     });
     deviceServices_ = std::make_unique<WindowDeviceServices>(WindowDeviceServices::Parts{
         *this, *loop_, languages_, skinsFolder_, configFolder_, models_, services_, dialogs_, macroStore_, *keyRepeat_,
@@ -270,6 +263,28 @@ void TForm1::FinishStartup()
     }
     if (checkFirmwareUpdates) {
         checkFirmwareUpdates();
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { TellKeptDamagedFiles(); }, Qt::QueuedConnection);
+}
+
+void TForm1::TellKeptDamagedFiles()
+{
+    if (IsTerminating() || !deviceEventsEnabled_ || keptDamagedFiles_.empty()) {
+        return;
+    }
+    // Not inside a keyboard operation: a modal box there would hold the operation's waits.
+    for (int i = 0; i < models_.Count(); ++i) {
+        if (device::TClassDevice* model = models_.At(i); model != nullptr && model->Sequencer().Busy()) {
+            model->Sequencer().WhenIdle([this] { TellKeptDamagedFiles(); });
+            return;
+        }
+    }
+    const std::vector<std::filesystem::path> kept = std::exchange(keptDamagedFiles_, {});
+    const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
+    for (const std::filesystem::path& file : kept) {
+        dialogs_.MessageBox("skin_message_hint.ini", DesktopTextIn(DesktopText::DamagedFileKept, language),
+                            std::string(), file.string());
     }
 }
 

@@ -145,6 +145,8 @@ public:
     void UpdateTrayState(int mode);
     // The tray's hint and "Config" item: the title, and while no keyboard is attached, why.
     void RefreshTrayHint();
+    // Tells each damaged settings file kept aside since the last time, once no keyboard operation is under way.
+    void TellKeptDamagedFiles();
     // A confirmed dialog's edit was dropped because its keyboard had gone: the skinned message says so.
     void TellEditDropped();
 
@@ -303,6 +305,8 @@ private:
     bool showGuard_ = false;
     // The open dialogs hold program switching (once, however many are open).
     bool dialogsHoldSwitching_ = false;
+    // Damaged settings files moved aside that the user has not been told of yet.
+    std::vector<std::filesystem::path> keptDamagedFiles_;
     bool popupShowing_ = false;
     bool shutDown_ = false;
     int exitMark_ = 0;
