@@ -231,6 +231,8 @@ int TForm1::ManageProfiles(int mode, const QRect& area)
         }
     }
     const int chosen = exchange_.Commit(*current);
+    // A program linked here switches the keyboard from now on, not only after the profiles were saved.
+    current->TakeProgramPaths();
     profiles_.Refresh();
     profiles_.SelectOn(chosen, models_.CurrentIndex());
     return chosen;

@@ -585,6 +585,19 @@ std::u16string TClassDevice::ProgramPath(int profile) const
     return std::u16string(UpToZero(programPaths[static_cast<std::size_t>(profile)]));
 }
 
+void TClassDevice::TakeProgramPaths()
+{
+    for (int p = 0; p < kProfileCount; ++p) {
+        core::MutableBytes area;
+        (void)ProfileRecord(p, &area);
+        const std::u16string path = core::ReadUtf16Field(area, 0, kPathUnits - 1);
+        PathField& field = programPaths[static_cast<std::size_t>(p)];
+        field.fill(u'\0');
+        std::copy_n(path.begin(), std::min(path.size(), field.size() - 1), field.begin());
+    }
+    services.ProgramPathsChanged();
+}
+
 PageSkin* TClassDevice::PageSkinAt(int page) const
 {
     if (page < 0 || page >= kPageCount) {

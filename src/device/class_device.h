@@ -174,6 +174,9 @@ public:
     int CurrentProfile() const { return currentProfile; }
     // The program path of a profile (0..4) for program-based switching, up to its zero.
     std::u16string ProgramPath(int profile) const;
+    // Takes the program paths switching compares from the profile records (after they were loaded or edited), so a
+    // program linked in them switches at once; the switching looks again whether any is linked.
+    void TakeProgramPaths();
     int CurrentPage() const { return currentPage; }
     int RequestedPage() const { return requestedPage; }
     PageSkin* PageSkinAt(int page) const;

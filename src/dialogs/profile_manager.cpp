@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace dialogs {
 
 namespace {
@@ -130,6 +132,14 @@ void ProfileManager::Import()
 void ProfileManager::OnElement(skin::TSkinButton& element)
 {
     const std::string& name = element.Name();
+    // What is typed into the edits counts as Enter had stored it once the user goes on: another profile, the
+    // program chooser, "Profile Apply" or "Ok" (Escape in an edit still gives its stored text back).
+    const bool goesOn = name == "browser" || name == "Profile Apply" || name == "Ok" ||
+                        std::find(kProfileRadios.begin(), kProfileRadios.end(), name) != kProfileRadios.end();
+    if (goesOn) {
+        StoreName();
+        StorePath();
+    }
     for (std::size_t p = 0; p < kProfileRadios.size(); ++p) {
         if (name == kProfileRadios[p]) {
             Select(static_cast<int>(p));

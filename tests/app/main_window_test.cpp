@@ -974,6 +974,9 @@ TEST_F(MainWindowTest, TheProfileManagerEditsTheCurrentModelsProfiles)
     const std::span<std::uint8_t> record = model.ProfileRecord(2, &path);
     EXPECT_EQ(core::ReadUtf16Field(record, 0, 20), u"Racing");
     EXPECT_EQ(core::ReadUtf16Field(path, 0, 520), u"/opt/Racer/run");
+    // The linked program switches at once, before anything was saved.
+    EXPECT_EQ(model.ProgramPath(2), u"/opt/Racer/run");
+    EXPECT_EQ(model.MatchProgram(2, "/opt/Racer/run"), model.AppliedProfile());
 
     run([](dialogs::ProfileManager& manager) {
         manager.Skin()->FireButton("Profile1");

@@ -107,6 +107,33 @@ TEST_F(ProfileManagerTest, EnterStoresTwentyCharactersAndEscapeBringsTheStoredNa
     EXPECT_EQ(block.Name(0), u"Game A");
 }
 
+// What is typed is kept without Enter once the user goes on: a program linked by typing its path and pressing
+// "Ok" is linked.
+TEST_F(ProfileManagerTest, TypedTextsAreStoredWhenTheUserGoesOn)
+{
+    const ProfileExchange start = block;
+    for (const char* goesOn : {"Ok", "Profile Apply", "Profile4", "browser"}) {
+        SCOPED_TRACE(goesOn);
+        block = start;
+        applied.clear();
+        auto dialog = Make();
+        Run(*dialog, [goesOn](ProfileManager& d) {
+            d.NameEdit().setText("Racing");
+            d.PathEdit().setText("/opt/racer/bin/race");
+            d.Skin()->FireButton(goesOn);
+            if (d.isVisible()) {
+                d.Skin()->FireButton("Ok");
+            }
+        });
+        EXPECT_EQ(block.Name(1), u"Racing");
+        EXPECT_EQ(block.Path(1), u"/opt/racer/bin/race");
+        if (std::string(goesOn) == "Profile Apply") {
+            ASSERT_EQ(applied.size(), 1u);
+            EXPECT_EQ(applied.front().Path(1), u"/opt/racer/bin/race");
+        }
+    }
+}
+
 TEST_F(ProfileManagerTest, OkHandsBackTheChoiceCancelKeepsTheBlock)
 {
     auto dialog = Make();

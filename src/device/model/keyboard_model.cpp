@@ -50,16 +50,6 @@ void TKeyboardModel::SetActiveProfileIndex(int n)
     activeProfile = n;
 }
 
-void TKeyboardModel::SetProgramPath(int profile, std::u16string_view path)
-{
-    if (profile < 0 || profile >= kProfileCount) {
-        return;
-    }
-    PathField& field = programPaths[static_cast<std::size_t>(profile)];
-    field.fill(u'\0');
-    std::copy_n(path.begin(), std::min(path.size(), field.size() - 1), field.begin());
-}
-
 void TKeyboardModel::ClearKeySelection()
 {
     lighting_.ClearKeySelection();

@@ -96,7 +96,6 @@ public:
 private:
     // What the parts ask of the model object.
     void SetActiveProfileIndex(int n) override;
-    void SetProgramPath(int profile, std::u16string_view path) override;
     void ClearKeySelection() override;
     void ApplyRepeatToWindows(int delay, int rate, bool permanent) override;
     void RefreshLedSnapshot(bool readFromKeyboard) override;

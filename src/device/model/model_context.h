@@ -16,7 +16,6 @@ class ModelHost
 {
 public:
     virtual void SetActiveProfileIndex(int n) = 0;
-    virtual void SetProgramPath(int profile, std::u16string_view path) = 0;
     virtual void ClearKeySelection() = 0;
     // Gives the desktop key repeat values (made permanent or only felt).
     virtual void ApplyRepeatToWindows(int delay, int rate, bool permanent) = 0;

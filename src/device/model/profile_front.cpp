@@ -12,11 +12,7 @@ void ProfileFront::CopyProgramPaths()
 {
     // Program-based switching reads these paths on the GUI thread, so none is read half copied; it only looks
     // again whether any profile links a program (and leaves a hold of the interface lock or a dialog alone).
-    for (int p = 0; p < kProfileCount; ++p) {
-        const std::u16string path = core::ReadUtf16Field(store_.Profile(p)->ProgramPathArea(), 0, kPathUnits - 1);
-        context_.host.SetProgramPath(p, path);
-    }
-    context_.services.ProgramPathsChanged();
+    context_.device.TakeProgramPaths();
 }
 
 void ProfileFront::Load(int n)
