@@ -28,6 +28,18 @@ std::string WithDetail(std::string text, const std::string& detail)
 
 } // namespace
 
+std::string SuggestedFileName(std::string_view profileName)
+{
+    std::string name(profileName);
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) {
+            c = '_';
+        }
+    }
+    return name == "." || name == ".." ? std::string() : name;
+}
+
 ProfileFiles::ProfileFiles(Parts parts) : parts_(std::move(parts)) {}
 
 std::optional<std::filesystem::path> ProfileFiles::Choose(bool save, const device::TClassDevice& model,
@@ -64,7 +76,7 @@ void ProfileFiles::Export(int profile)
     const std::span<std::uint8_t> record = current->ProfileRecord(profile, nullptr);
     const std::string name = core::Utf16ToUtf8(core::ReadUtf16Field(
         record, 0, record.size() >= 2 * kProfileNameChars ? kProfileNameChars : record.size() / 2));
-    const auto path = Choose(true, *current, name);
+    const auto path = Choose(true, *current, SuggestedFileName(name));
     if (!path) {
         return;
     }

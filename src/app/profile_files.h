@@ -8,8 +8,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace app {
+
+// The file name the export dialog suggests for a profile name, which may come from an imported file: one plain
+// name (separators and control characters become "_"; "." and ".." suggest nothing).
+std::string SuggestedFileName(std::string_view profileName);
 
 // Export and import of one profile of the current model through a file dialog. The program's own profile
 // files are refused; every refusal, failure and the profile an import replaced is told in the message box.

@@ -46,8 +46,8 @@ TrayIcon::TrayIcon()
         }
     });
     QObject::connect(&tray_, &QSystemTrayIcon::activated, &menu_, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick) {
-            DoubleClick();
+        if (OpensWindow(reason)) {
+            Activate();
         }
     });
 }
@@ -144,7 +144,12 @@ void TrayIcon::RefreshItems()
     exit_->setEnabled(!locked_);
 }
 
-void TrayIcon::DoubleClick()
+bool TrayIcon::OpensWindow(QSystemTrayIcon::ActivationReason reason)
+{
+    return reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
+}
+
+void TrayIcon::Activate()
 {
     if (mouseEnabled_ && config_->isEnabled() && onConfig) {
         onConfig();

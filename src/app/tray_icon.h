@@ -64,8 +64,11 @@ public:
     bool ShowsAttachedIcon() const;
     bool ShowsUnpluggedIcon() const;
 
-    // What a double click does: opens the main window while "Config" is enabled.
-    void DoubleClick();
+    // What a click or a double click on the icon does: opens the main window while "Config" is enabled. Linux
+    // desktops open an application's window on a single click (the status-notifier way); a double click opens it
+    // as well. The context menu and a middle click open nothing.
+    static bool OpensWindow(QSystemTrayIcon::ActivationReason reason);
+    void Activate();
 
 private:
     QSystemTrayIcon tray_;

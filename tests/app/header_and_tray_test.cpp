@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -92,20 +93,26 @@ TEST_F(TrayIconTest, MissingIconsAreNoError)
     EXPECT_TRUE(none.ConfigItem().isEnabled());
 }
 
-TEST_F(TrayIconTest, DoubleClickOpensOnlyWithMouseHandlingAndConfigEnabled)
+TEST_F(TrayIconTest, AClickOpensOnlyWithMouseHandlingAndConfigEnabled)
 {
     app::TrayIcon tray;
     int opened = 0;
     tray.onConfig = [&] { ++opened; };
     tray.SetAttached(true);
-    tray.DoubleClick();
+    tray.Activate();
     EXPECT_EQ(opened, 0) << "mouse handling is off during start-up";
     tray.EnableMouse(true);
-    tray.DoubleClick();
+    tray.Activate();
     EXPECT_EQ(opened, 1);
     tray.SetAttached(false);
-    tray.DoubleClick();
+    tray.Activate();
     EXPECT_EQ(opened, 1) << "no keyboard: nothing to open";
+
+    for (const auto& [reason, opens] :
+         {std::pair{QSystemTrayIcon::Trigger, true}, std::pair{QSystemTrayIcon::DoubleClick, true},
+          std::pair{QSystemTrayIcon::Context, false}, std::pair{QSystemTrayIcon::MiddleClick, false}}) {
+        EXPECT_EQ(app::TrayIcon::OpensWindow(reason), opens) << reason;
+    }
 }
 
 TEST_F(TrayIconTest, MenuShowsConfigSeparatorExit)

@@ -9,6 +9,7 @@
 #include "app/instance_messages.h"
 #include "app/main/program_parts.h"
 #include "app/main_window.h"
+#include "app/profile_files.h"
 #include "app/update_window_link.h"
 #include "app/version.h"
 #include "core/bytes.h"
@@ -227,7 +228,7 @@ TEST_F(MainWindowTest, StartsInTheTrayWithoutKeyboards)
     EXPECT_EQ(window_->TimeSyncTimer().interval(), TForm1::kTimeSyncMs);
     EXPECT_TRUE(fs::exists(folder_ / "config" / "lightSyncData.bin"));
     EXPECT_TRUE(plainMessages_.empty());
-    window_->Tray().DoubleClick();
+    window_->Tray().Activate();
     Settle();
     EXPECT_FALSE(window_->isVisible()) << "no keyboard: the tray opens nothing";
 }
@@ -279,7 +280,7 @@ TEST_F(MainWindowTest, HideKeepsTheWindowClosedUntilTheTrayOpensIt)
     Plug(device::ModelKind::Vq47);
     EXPECT_FALSE(window_->isVisible());
     EXPECT_TRUE(window_->Tray().ConfigItem().isEnabled());
-    window_->Tray().DoubleClick();
+    window_->Tray().Activate();
     Settle();
     EXPECT_TRUE(window_->isVisible());
 }
@@ -1254,6 +1255,24 @@ TEST_F(MainWindowTest, AConfirmedKeyDialogLandsInItsProfileOrIsDroppedWhenTheKey
             break;
         }
         EXPECT_TRUE(areas().IsValid());
+    }
+}
+
+// A profile's name may come from an imported file: the export dialog suggests it only as one plain file name.
+TEST(ProfileExport, TheSuggestedNameIsOnePlainFileName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Racing", "Racing"},
+        {"../../.ssh/authorized_keys", ".._.._.ssh_authorized_keys"},
+        {"a\\b/c", "a_b_c"},
+        {"tab\there\n", "tab_here_"},
+        {"..", ""},
+        {".", ""},
+        {"Grüße 日本", "Grüße 日本"},
+        {"", ""},
+    };
+    for (const auto& [name, suggested] : cases) {
+        EXPECT_EQ(app::SuggestedFileName(name), suggested) << name;
     }
 }
 

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -148,7 +150,25 @@ TEST(PipeLines, SomethingElseAtThePathIsNotRead)
     CaughtLog log;
     EXPECT_EQ(platform::WatchPipeLines(folder.WriteText("file", "Q2 KEY_F1\n"), loop, {}), nullptr);
     EXPECT_EQ(platform::WatchPipeLines(folder / "no folder" / "keys", loop, {}), nullptr);
-    EXPECT_EQ(log.lines.size(), 2u);
+    // What is read presses keys: a link to a pipe, a pipe others may write and one of another user are not read.
+    const std::filesystem::path own = folder / "own";
+    ASSERT_EQ(::mkfifo(own.c_str(), S_IRUSR | S_IWUSR), 0);
+    std::filesystem::create_symlink(own, folder / "link");
+    EXPECT_EQ(platform::WatchPipeLines(folder / "link", loop, {}), nullptr);
+    const std::filesystem::path open = folder / "open";
+    ASSERT_EQ(::mkfifo(open.c_str(), S_IRUSR | S_IWUSR), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0622), 0);
+    EXPECT_EQ(platform::WatchPipeLines(open, loop, {}), nullptr);
+    std::size_t told = 4;
+    if (::geteuid() == 0) {
+        const std::filesystem::path foreign = folder / "foreign";
+        ASSERT_EQ(::mkfifo(foreign.c_str(), S_IRUSR | S_IWUSR), 0);
+        ASSERT_EQ(::chown(foreign.c_str(), 4321, 4321), 0);
+        EXPECT_EQ(platform::WatchPipeLines(foreign, loop, {}), nullptr);
+        ++told;
+    }
+    EXPECT_NE(platform::WatchPipeLines(own, loop, {}), nullptr) << "the user's own pipe is read";
+    EXPECT_EQ(log.lines.size(), told);
 }
 
 } // namespace

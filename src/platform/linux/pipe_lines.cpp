@@ -85,8 +85,9 @@ std::unique_ptr<FdWatch> WatchPipeLines(const std::filesystem::path& path, Event
         Tell(path, std::strerror(errno));
         return nullptr;
     }
-    // Read and write: the pipe never reads as ended while no writer has it open.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    // Read and write: the pipe never reads as ended while no writer has it open. Not through a link: what is read
+    // presses keys, so only the user's own pipe that no one else may write counts.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         Tell(path, std::strerror(errno));
         return nullptr;
@@ -97,6 +98,11 @@ std::unique_ptr<FdWatch> WatchPipeLines(const std::filesystem::path& path, Event
     if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
         ::close(fd);
         Tell(path, "it is no pipe.");
+        return nullptr;
+    }
+    if (status.st_uid != ::geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        ::close(fd);
+        Tell(path, "it is not the user's own pipe, or others may use it.");
         return nullptr;
     }
     return std::make_unique<PipeLines>(fd, path, loop, std::move(handler));
