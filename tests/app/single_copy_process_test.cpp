@@ -133,13 +133,22 @@ TEST_F(SingleCopyProcessTest, TheToolAsksTheRunningCopy)
         10s))
         << status.out << status.err;
 
+    // A keyboard still busy with an operation (the first copy resumes its keyboards as it starts) switches once
+    // that has ended, and the answer says so.
     const fwtest::ProgramRun switched = fwtest::RunFenwardeTool({"profile", "vq47", "3"});
     EXPECT_EQ(switched.status, 0) << switched.err;
-    EXPECT_EQ(switched.out, "VQ47: profile 3\n");
-    status = fwtest::RunFenwardeTool({"status"});
+    EXPECT_TRUE(switched.out == "VQ47: profile 3\n" ||
+                switched.out == "VQ47: profile 3 once the keyboard's current operation has ended\n")
+        << switched.out;
+    EXPECT_TRUE(fwtest::PollUntil(
+        [&] {
+            status = fwtest::RunFenwardeTool({"status"});
+            return status.out.find(", profile 3") != std::string::npos;
+        },
+        10s))
+        << status.out;
     EXPECT_NE(status.out.find("VQ47 \"Norvaltide Fenwarde gaming keyboard\": firmware "), std::string::npos)
         << status.out;
-    EXPECT_NE(status.out.find(", profile 3"), std::string::npos) << status.out;
 
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"profile"}, {"profile", "6"}, {"profile", "0"}, {"profile", "VQ99", "1"}, {"status", "now"}}) {
