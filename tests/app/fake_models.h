@@ -41,6 +41,8 @@ public:
           name_(std::move(name))
     {}
 
+    // As a keyboard's USB product string would set it.
+    void SetProductName(std::string name) { productName = std::move(name); }
     // Claims the keyboards of its vendor and product, as the models do.
     bool MatchHidDevice(platform::HidDevice& device) override
     {

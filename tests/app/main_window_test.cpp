@@ -875,6 +875,11 @@ TEST_F(MainWindowTest, TheToolsQuestionsAreAnsweredOverTheInstanceChannel)
     EXPECT_NE(status->find("profile 1, simulated, shown"), std::string::npos) << *status;
 
     auto& vq47 = static_cast<FakeModel&>(*window_->Models().At(1));
+    // A keyboard's product string reaches the asking terminal without its control characters.
+    vq47.SetProductName("Evil\x1b[2J\x07name\n");
+    const std::string named = ask(app::kMsgToolStatus, 0).value_or("");
+    EXPECT_NE(named.find("VQ47 \"Evil?[2J?name?\""), std::string::npos) << named;
+    vq47.SetProductName({});
     EXPECT_EQ(ask(app::kMsgSelectProfile, 0x0102), "ok\nVQ47: profile 3\n");
     EXPECT_EQ(vq47.CurrentProfile(), 2);
     EXPECT_EQ(ask(app::kMsgSelectProfile, app::kShownModel << 8 | 4), "ok\nVQ31: profile 5\n");
