@@ -5,6 +5,10 @@
 #include "device/key_assignment.h"
 #include "device/model/keyboard_model.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace app {
 
 EditDialogs::EditDialogs(TForm1& window) : window_(window)
@@ -79,12 +83,19 @@ int EditDialogs::OpenKeyText(const device::DialogRequest& request)
         return device::kDialogNotOpened;
     }
     const KeyEditTarget target{index, model->CurrentProfile()};
-    const device::KeyAssignmentAreas areas = model->Profiles().AssignmentAreas(target.profile);
-    if (!areas.HasKey(request.key)) {
+    const bool launch = dialog == device::ItemDialog::LaunchProgram;
+    // The key's text is copied out: no span into the profile lives across the dialog's loop.
+    std::optional<std::string> stored = [&]() -> std::optional<std::string> {
+        const device::KeyAssignmentAreas areas = model->Profiles().AssignmentAreas(target.profile);
+        if (!areas.HasKey(request.key)) {
+            return std::nullopt;
+        }
+        return launch ? areas.LaunchPath(request.key) : areas.KeyString(request.key);
+    }();
+    if (!stored) {
         return device::kDialogNotOpened;
     }
-    const bool launch = dialog == device::ItemDialog::LaunchProgram;
-    std::string text = launch ? areas.LaunchPath(request.key) : areas.KeyString(request.key);
+    std::string text = std::move(*stored);
     const int result = keyText_->Execute(launch ? dialogs::KeyTextDialog::Kind::LaunchProgram
                                                 : dialogs::KeyTextDialog::Kind::SendString,
                                          window_.GetText(item->captionRow), text, window_.frameGeometry());

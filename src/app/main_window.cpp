@@ -274,18 +274,14 @@ void TForm1::TellKeptDamagedFiles()
         return;
     }
     // Not inside a keyboard operation: a modal box there would hold the operation's waits.
-    for (int i = 0; i < models_.Count(); ++i) {
-        if (device::TClassDevice* model = models_.At(i); model != nullptr && model->Sequencer().Busy()) {
-            model->Sequencer().WhenIdle([this] { TellKeptDamagedFiles(); });
-            return;
+    device::WhenNoKeyboardBusy(*deviceServices_, [this] {
+        const std::vector<std::filesystem::path> kept = std::exchange(keptDamagedFiles_, {});
+        const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
+        for (const std::filesystem::path& file : kept) {
+            dialogs_.MessageBox("skin_message_hint.ini", DesktopTextIn(DesktopText::DamagedFileKept, language),
+                                std::string(), file.string());
         }
-    }
-    const std::vector<std::filesystem::path> kept = std::exchange(keptDamagedFiles_, {});
-    const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
-    for (const std::filesystem::path& file : kept) {
-        dialogs_.MessageBox("skin_message_hint.ini", DesktopTextIn(DesktopText::DamagedFileKept, language),
-                            std::string(), file.string());
-    }
+    });
 }
 
 // ---- Shut-down ------------------------------------------------------------------------------------------

@@ -73,9 +73,12 @@ void ProfileFiles::Export(int profile)
     if (current == nullptr) {
         return;
     }
-    const std::span<std::uint8_t> record = current->ProfileRecord(profile, nullptr);
-    const std::string name = core::Utf16ToUtf8(core::ReadUtf16Field(
-        record, 0, record.size() >= 2 * kProfileNameChars ? kProfileNameChars : record.size() / 2));
+    // The name is copied out: no span into the profile lives across the file dialog.
+    const std::string name = [&] {
+        const std::span<std::uint8_t> record = current->ProfileRecord(profile, nullptr);
+        return core::Utf16ToUtf8(core::ReadUtf16Field(
+            record, 0, record.size() >= 2 * kProfileNameChars ? kProfileNameChars : record.size() / 2));
+    }();
     const auto path = Choose(true, *current, SuggestedFileName(name));
     if (!path) {
         return;

@@ -282,6 +282,20 @@ std::optional<fs::path> KeepDamagedFile(const fs::path& path)
     return std::nullopt;
 }
 
+bool MayReplaceWithDefaults(const fs::path& path, FileStatus status)
+{
+    switch (status) {
+    case FileStatus::Missing:
+        return true;
+    case FileStatus::Unreadable:
+        return false;
+    case FileStatus::Read:
+    case FileStatus::TooLarge:
+        break;
+    }
+    return KeepDamagedFile(path).has_value();
+}
+
 bool RemoveFileInFolder(const fs::path& folder, const fs::path& name)
 {
     if (folder.empty() || !folder.is_absolute() || name.empty() || name != name.filename() || name == "." ||

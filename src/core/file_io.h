@@ -52,6 +52,10 @@ bool CreatePrivateFolders(const std::filesystem::path& folder);
 // then nothing may be written over it. The move is told in the log and to the damaged-file notice.
 inline constexpr int kMostDamagedCopies = 100;
 std::optional<std::filesystem::path> KeepDamagedFile(const std::filesystem::path& path);
+// Whether defaults may be written where a file could not be taken as it was, read with this status: a missing file
+// yes, an unreadable one never, one that was read (or was too long to read) but is damaged once it has been moved
+// aside.
+bool MayReplaceWithDefaults(const std::filesystem::path& path, FileStatus status);
 // The program's notice of a damaged file kept aside (the window shows it once the event loop runs); none: the log
 // alone tells it.
 using DamagedFileNotice = std::function<void(const std::filesystem::path& file, const std::filesystem::path& kept)>;

@@ -89,8 +89,7 @@ LightSyncRecord LoadLightSyncFile(const std::filesystem::path& path)
     }
     const LightSyncRecord fresh;
     // A damaged file is moved aside first; one that cannot be read or moved is left as it is.
-    const bool damaged = file.status == FileStatus::Read || file.status == FileStatus::TooLarge;
-    if (file.status != FileStatus::Unreadable && (!damaged || KeepDamagedFile(path))) {
+    if (MayReplaceWithDefaults(path, file.status)) {
         [[maybe_unused]] const bool written = WriteLightSyncFile(path, fresh);
     }
     return fresh;

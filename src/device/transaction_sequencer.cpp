@@ -1,5 +1,7 @@
 #include "device/transaction_sequencer.h"
 
+#include "device/class_device.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -100,6 +102,21 @@ void TransactionSequencer::RunNext()
     for (auto& action : actions) {
         action();
     }
+}
+
+bool WhenNoKeyboardBusy(DeviceServices& services, std::function<void()> action)
+{
+    for (int i = 0; i < services.ModelCount(); ++i) {
+        TClassDevice* model = services.Model(i);
+        if (model != nullptr && model->Sequencer().Busy()) {
+            model->Sequencer().WhenIdle([&services, waiting = std::move(action)]() mutable {
+                WhenNoKeyboardBusy(services, std::move(waiting));
+            });
+            return false;
+        }
+    }
+    action();
+    return true;
 }
 
 } // namespace device

@@ -91,4 +91,9 @@ private:
     bool queueing_ = true;
 };
 
+// Runs action once no keyboard of the program's model table has an operation under way: at once (true) when none
+// has, else after the busy ones have ended (false). For what holds every keyboard (a firmware update) or must not
+// run inside any operation's waits (a modal message box).
+bool WhenNoKeyboardBusy(DeviceServices& services, std::function<void()> action);
+
 } // namespace device

@@ -85,8 +85,7 @@ bool MacroStore::LoadMacroStore(bool forList)
         image_ = MacroStoreImage{};
         // A store that is there but cannot be read, or is damaged and cannot be moved aside, is left as it is; the
         // empty one lives in memory only.
-        const bool damaged = file.status == core::FileStatus::Read || file.status == core::FileStatus::TooLarge;
-        if (file.status != core::FileStatus::Unreadable && (!damaged || core::KeepDamagedFile(file_))) {
+        if (core::MayReplaceWithDefaults(file_, file.status)) {
             (void)SaveMacroStore();
         }
         return false;

@@ -206,19 +206,13 @@ void UpdateController::FlashWhenIdle(device::TClassDevice& model, device::Valida
 {
     // The update takes a keyboard's interface and stops the other keyboards' live sends: an operation of any
     // keyboard that is under way ends first.
-    for (int i = 0; i < services_.ModelCount(); ++i) {
-        device::TClassDevice* other = services_.Model(i);
-        if (other != nullptr && other->Sequencer().Busy()) {
-            core::Log(core::LogCategory::Update,
-                      core::FormatText("the update of %s waits for an operation of %s", model.DisplayName().c_str(),
-                                       other->DisplayName().c_str()));
-            other->Sequencer().WhenIdle([this, &model, waiting = std::move(firmware), &view]() mutable {
-                FlashWhenIdle(model, std::move(waiting), view);
-            });
-            return;
-        }
+    const bool started = device::WhenNoKeyboardBusy(
+        services_, [this, &model, waiting = std::move(firmware), &view] { Flash(model, waiting, view); });
+    if (!started) {
+        core::Log(core::LogCategory::Update,
+                  core::FormatText("the update of %s waits for the keyboards' operations under way",
+                                   model.DisplayName().c_str()));
     }
-    Flash(model, firmware, view);
 }
 
 void UpdateController::Flash(device::TClassDevice& model, const device::ValidatedFirmware& firmware, UpdateView& view)

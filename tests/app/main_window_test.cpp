@@ -53,6 +53,18 @@ namespace fs = std::filesystem;
 using app::TForm1;
 using fakes::FakeModel;
 
+// Runs steps inside a dialog's own loop once it shows (opening it may first wait for the keyboards).
+void WhenShown(QWidget& dialog, std::function<void()> steps, int delayMs = 0)
+{
+    QTimer::singleShot(delayMs, &dialog, [&dialog, steps = std::move(steps)] {
+        if (!dialog.isVisible()) {
+            WhenShown(dialog, steps, 10);
+            return;
+        }
+        steps();
+    });
+}
+
 const std::vector<std::pair<std::string, QRect>> kElements = {
     {"Page Pos", QRect(10, 80, 300, 150)},
     {"Page1", QRect(10, 50, 70, 24)},
@@ -951,16 +963,11 @@ TEST_F(MainWindowTest, TheProfileManagerEditsTheCurrentModelsProfiles)
     // The steps run once the dialog shows (opening it switches the keyboards' record mode, which waits).
     const auto run = [&](const std::function<void(dialogs::ProfileManager&)>& steps) {
         dialogs::ProfileManager& manager = window_->Edits()->ProfileManager();
-        std::function<void()> step = [&] {
-            if (!manager.isVisible()) {
-                QTimer::singleShot(10, &manager, step);
-                return;
-            }
+        WhenShown(manager, [&] {
             EXPECT_FALSE(window_->DeviceServices().Switching().IsActive()) << "switching rests while it is open";
             EXPECT_EQ(window_->Dialogs().Count(), 1);
             steps(manager);
-        };
-        QTimer::singleShot(0, &manager, step);
+        });
         window_->MainSkin()->FireButton("Profile Management");
         EXPECT_FALSE(manager.isVisible());
     };
@@ -1010,14 +1017,7 @@ TEST_F(MainWindowTest, LaunchAndTextKeysTakeTheirDialogsTextAndActOnTheKeyboards
     constexpr int kKey = 21;
     const auto open = [&](device::ItemDialog dialog, const std::function<void(dialogs::KeyTextDialog&)>& steps) {
         dialogs::KeyTextDialog& edit = window_->Edits()->KeyText();
-        std::function<void()> step = [&] {
-            if (!edit.isVisible()) {
-                QTimer::singleShot(10, &edit, step);
-                return;
-            }
-            steps(edit);
-        };
-        QTimer::singleShot(0, &edit, step);
+        WhenShown(edit, [&] { steps(edit); });
         device::DialogRequest request = device::DialogRequest::For(device::DialogKind::KeyText, 1);
         request.key = kKey;
         request.value = static_cast<int>(dialog);
@@ -1184,19 +1184,14 @@ TEST_F(MainWindowTest, AConfirmedKeyDialogLandsInItsProfileOrIsDroppedWhenTheKey
         int confirmed = 0;
         if (c.textDialog) {
             dialogs::KeyTextDialog& edit = window_->Edits()->KeyText();
-            std::function<void()> step = [&] {
-                if (!edit.isVisible()) {
-                    QTimer::singleShot(10, &edit, step);
-                    return;
-                }
+            WhenShown(edit, [&] {
                 happen();
                 // The window closes its dialogs when the last keyboard goes: nothing is left to confirm then.
                 if (edit.isVisible()) {
                     edit.TextEdit().setText(QString::fromStdString(text));
                     edit.Skin()->FireButton("Ok");
                 }
-            };
-            QTimer::singleShot(0, &edit, step);
+            });
             device::DialogRequest request = device::DialogRequest::For(device::DialogKind::KeyText, 1);
             request.key = kKey;
             request.value = static_cast<int>(device::ItemDialog::SendString);
@@ -1204,11 +1199,7 @@ TEST_F(MainWindowTest, AConfirmedKeyDialogLandsInItsProfileOrIsDroppedWhenTheKey
             confirmed = dialogs::kResultOk;
         } else {
             macro::TFormSetup& form = window_->KeyDialogWindow().Form();
-            std::function<void()> step = [&] {
-                if (!form.isVisible()) {
-                    QTimer::singleShot(10, &form, step);
-                    return;
-                }
+            WhenShown(form, [&] {
                 happen();
                 if (form.isVisible()) {
                     // Ctrl checked with a click, as the mouse makes it (a key that has it keeps it).
@@ -1222,8 +1213,7 @@ TEST_F(MainWindowTest, AConfirmedKeyDialogLandsInItsProfileOrIsDroppedWhenTheKey
                     }
                     form.Finish(macro::TFormSetup::kResultOk);
                 }
-            };
-            QTimer::singleShot(0, &form, step);
+            });
             device::DialogRequest request = device::DialogRequest::For(device::DialogKind::KeyDialog, 1);
             request.key = kKey;
             request.value = device::DialogModeOf(device::ItemDialog::HotKey);
@@ -1321,17 +1311,12 @@ TEST_F(MainWindowTest, TheLightSyncEditorPreviewsThenSavesOrGivesBack)
     const core::LightSyncRecord saved = window_->LightSync().Saved();
     const auto run = [&](int effect, const char* button) {
         dialogs::LightSyncEditor& editor = window_->Edits()->LightSyncEditor();
-        std::function<void()> step = [&] {
-            if (!editor.isVisible()) {
-                QTimer::singleShot(10, &editor, step);
-                return;
-            }
+        WhenShown(editor, [&] {
             // The keyboards take part from here on.
             editor.Skin()->FireButton("Device Icon Keyboard");
             editor.ChooseEffect(effect);
             editor.Skin()->FireButton(button);
-        };
-        QTimer::singleShot(0, &editor, step);
+        });
         keyboard.lightSyncCalls.clear();
         window_->MainSkin()->FireButton("Light Sync");
     };

@@ -100,8 +100,7 @@ void ProfileStore::Load(int n)
         MakeFactory(i);
         // A profile file that is there but cannot be read, or is damaged and cannot be moved aside, keeps what
         // it holds; the factory profile lives in memory only.
-        const bool damaged = status == core::FileStatus::Read || status == core::FileStatus::TooLarge;
-        if (status != core::FileStatus::Unreadable && (!damaged || core::KeepDamagedFile(ProfileFileName(i)))) {
+        if (core::MayReplaceWithDefaults(ProfileFileName(i), status)) {
             (void)Save(i);
         }
     });

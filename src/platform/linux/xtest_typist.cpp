@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -67,18 +68,17 @@ void MapKeys(Display* display, std::vector<TypingRun::Mapping> mappings)
     }
 }
 
-// Waits until the server has told this connection of a keymap change (it tells every client at once, in order
-// with their other events); false when no notice came in time.
-bool AwaitMappingNotice(Display* display)
+// Reads this connection's events until one matches or the wait is over; whether one matched. The events that do not
+// match are not this typist's business.
+bool AwaitEvent(Display* display, std::chrono::milliseconds wait, const std::function<bool(XEvent&)>& matches)
 {
-    const auto deadline = std::chrono::steady_clock::now() + XTestTypist::kNoticeWait;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     XSync(display, False);
     while (std::chrono::steady_clock::now() < deadline) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MappingNotify) {
-                XRefreshKeyboardMapping(&event.xmapping);
+            if (matches(event)) {
                 return true;
             }
         }
@@ -86,6 +86,19 @@ bool AwaitMappingNotice(Display* display)
         XSync(display, False);
     }
     return false;
+}
+
+// Waits until the server has told this connection of a keymap change (it tells every client at once, in order
+// with their other events); false when no notice came in time.
+bool AwaitMappingNotice(Display* display)
+{
+    return AwaitEvent(display, XTestTypist::kNoticeWait, [](XEvent& event) {
+        if (event.type != MappingNotify) {
+            return false;
+        }
+        XRefreshKeyboardMapping(&event.xmapping);
+        return true;
+    });
 }
 
 // The time the receiving program gets to take a keymap or read keys: the least settle time, plus twenty times
@@ -152,22 +165,11 @@ bool AwaitReceiver(Display* display, Window receiver, long stamp)
     event.xclient.data.l[1] = stamp;
     event.xclient.data.l[2] = static_cast<long>(receiver);
     XSendEvent(display, receiver, False, NoEventMask, &event);
-    XSync(display, False);
-    const auto deadline = std::chrono::steady_clock::now() + XTestTypist::kReceiverWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-        while (XPending(display) > 0) {
-            XEvent answer;
-            XNextEvent(display, &answer);
-            if (answer.type == ClientMessage && answer.xclient.window == root &&
-                answer.xclient.message_type == protocols && static_cast<Atom>(answer.xclient.data.l[0]) == ping &&
-                answer.xclient.data.l[1] == stamp) {
-                return true;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        XSync(display, False);
-    }
-    return false;
+    return AwaitEvent(display, XTestTypist::kReceiverWait, [&](const XEvent& answer) {
+        return answer.type == ClientMessage && answer.xclient.window == root &&
+               answer.xclient.message_type == protocols && static_cast<Atom>(answer.xclient.data.l[0]) == ping &&
+               answer.xclient.data.l[1] == stamp;
+    });
 }
 
 // Lets the receiver catch up: by its answer to a ping when it takes pings, else by the settle time.
