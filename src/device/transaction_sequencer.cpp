@@ -3,19 +3,9 @@
 #include "device/class_device.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace device {
-
-std::string_view SequenceKindName(SequenceKind kind)
-{
-    static constexpr std::array<std::string_view, 10> kNames = {
-        "attach", "read-back",     "live send", "apply",  "profile switch",
-        "resume", "factory reset", "discard",   "import", "firmware update"};
-    const auto index = static_cast<std::size_t>(kind);
-    return index < kNames.size() ? kNames[index] : std::string_view("operation");
-}
 
 TransactionSequencer::TransactionSequencer(DeviceServices& services)
     : nextTimer_(services.CreateTimer([this] { RunNext(); }))

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace device {
@@ -23,10 +22,8 @@ enum class SequenceKind
     FactoryReset,
     Discard,
     Import,
-    FirmwareUpdate,
+    MacroRecording,
 };
-
-std::string_view SequenceKindName(SequenceKind kind);
 
 // One keyboard's operations, one at a time. Transfers wait by pumping the event loop and dialogs run loops of
 // their own, so any handler may ask for an operation while another one is under way: it is queued then and run

@@ -412,7 +412,9 @@ bool TKeyboardModel::ParseFirmwareFileName(const std::string& name, std::uint16_
 
 void TKeyboardModel::SetMacroRecording(std::uint8_t on)
 {
-    link_.SetMacroRecording(on);
+    // Switched as dialogs open and close, which may be inside another operation's waits: it follows that one, and
+    // the last switch asked for is the one sent.
+    Sequencer().Run(SequenceKind::MacroRecording, [this, on] { link_.SetMacroRecording(on); });
 }
 
 } // namespace device
