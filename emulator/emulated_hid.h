@@ -32,6 +32,8 @@ public:
     std::uint16_t ProductId() const override { return productId_; }
     std::uint16_t VersionNumber() const override { return version_; }
     std::string GetProductName() const override { return productName_; }
+    // A software keyboard is "plugged in" at a place named after its model.
+    std::string Location() const override { return "emulated:" + std::string(keyboard_->Model().name); }
     platform::HidCaps GetCaps() const override { return collection_.caps; }
     std::optional<std::vector<platform::HidValueCaps>> GetValueCaps(platform::HidReportType type) const override;
     [[nodiscard]] int WriteFile(core::Bytes report) override;

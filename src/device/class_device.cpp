@@ -262,6 +262,7 @@ int TClassDevice::PollAttach()
         firmwareVersion = -1;
         productName.clear();
         dataLoaded = false;
+        described = false;
         busy = false;
         ResetFirmwareState();
         SelectFirmwareImage();

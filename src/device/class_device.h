@@ -168,6 +168,9 @@ public:
     platform::HidDevice* HidDevice() const { return hidDevice; }
     bool EverAttached() const { return everAttached; }
     bool DataLoaded() const { return dataLoaded; }
+    // The attached keyboard's application answered its greeting and description read at attach; a keyboard
+    // left in its boot loader answers neither.
+    bool Described() const { return described; }
     bool HardwareFault() const { return hardwareFault; }
     int ActiveProfile() const { return activeProfile; }
     int AppliedProfile() const { return appliedProfile; }
@@ -223,6 +226,7 @@ protected:
     platform::HidDevice* hidDevice = nullptr;
     bool everAttached = false;
     bool dataLoaded = false;
+    bool described = false;
     bool hardwareFault = false;
     int activeProfile = 0;
     int appliedProfile = 0;

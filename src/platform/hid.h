@@ -66,6 +66,9 @@ public:
     virtual std::uint16_t VersionNumber() const = 0;
     // UTF-8; empty when the device names no product.
     virtual std::string GetProductName() const = 0;
+    // Where the device is plugged in, the same each time it comes back at that place (a USB port path such
+    // as "usb:1-2.3"); empty when the system does not tell.
+    virtual std::string Location() const = 0;
 
     virtual HidCaps GetCaps() const = 0;
     // Empty optional when the value capabilities cannot be told (the system's status was not success).

@@ -1,5 +1,6 @@
 #include "update/update_controller.h"
 
+#include "core/language.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "core/text_rows.h"
@@ -41,12 +42,20 @@ UpdateController::UpdateController(device::DeviceServices& services, UpdateHost&
     : services_(services), host_(host)
 {}
 
+RecoveryMarks UpdateController::Recovery() const
+{
+    return RecoveryMarks(services_.ConfigFolder() / core::kConfigMainFile);
+}
+
 bool UpdateController::NeedsUpdate(const device::TClassDevice& model) const
 {
     if (!model.IsOpen() || !model.SupportsFirmwareUpdate()) {
         return false;
     }
-    if (LeftInBootLoader(model) != 0) {
+    // A keyboard whose application is missing or broken can only be mended by an update, from the built-in
+    // image or a chosen file.
+    const bool unanswered = model.FirmwareSupported() && model.DataLoaded() && !model.Described();
+    if (unanswered || LeftInBootLoader(model) != 0) {
         return true;
     }
     const std::int32_t builtIn = model.FirmwareImage().version;
@@ -217,6 +226,8 @@ void UpdateController::FlashWhenIdle(device::TClassDevice& model, device::Valida
 
 void UpdateController::Flash(device::TClassDevice& model, const device::ValidatedFirmware& firmware, UpdateView& view)
 {
+    // The keyboard may be gone when the run ends: its key is taken while it is here.
+    const std::string recoveryKey = RecoveryMarks::KeyOf(model);
     running_ = true;
     services_.LockUserInterface();
     device::FirmwareUpdater updater(model, host_.Marks(), view);
@@ -226,29 +237,19 @@ void UpdateController::Flash(device::TClassDevice& model, const device::Validate
     core::Log(core::LogCategory::Update,
               core::FormatText("update of %s ended with state %d", model.DisplayName().c_str(), result.lastText));
 
-    const int index = services_.ModelIndexOf(&model);
-    if (index >= 0) {
-        if (leftInBootLoader_.size() <= static_cast<std::size_t>(index)) {
-            leftInBootLoader_.resize(static_cast<std::size_t>(index) + 1, 0);
-        }
-        // Anything sent may have moved the keyboard into its boot loader; only a finished update takes it out.
-        const bool begun = result.transactions > 0 || result.featureWrites > 0;
-        if (result.succeeded) {
-            leftInBootLoader_[static_cast<std::size_t>(index)] = 0;
-        } else if (begun) {
-            leftInBootLoader_[static_cast<std::size_t>(index)] = result.lastText;
-        }
+    // Anything sent may have moved the keyboard into its boot loader; only a finished update takes it out.
+    const bool begun = result.transactions > 0 || result.featureWrites > 0;
+    if (result.succeeded) {
+        Recovery().Set(recoveryKey, 0);
+    } else if (begun) {
+        Recovery().Set(recoveryKey, result.lastText);
     }
     host_.UpdateEnded(model);
 }
 
 int UpdateController::LeftInBootLoader(const device::TClassDevice& model) const
 {
-    const int index = services_.ModelIndexOf(&model);
-    if (index < 0 || static_cast<std::size_t>(index) >= leftInBootLoader_.size()) {
-        return 0;
-    }
-    return leftInBootLoader_[static_cast<std::size_t>(index)];
+    return Recovery().Find(RecoveryMarks::KeyOf(model));
 }
 
 std::string UpdateController::RowText(const device::TClassDevice& model)

@@ -7,6 +7,7 @@
 #include "device/device_services.h"
 #include "device/firmware_image.h"
 #include "device/firmware_update.h"
+#include "update/recovery_marks.h"
 
 #include <filesystem>
 #include <optional>
@@ -75,8 +76,9 @@ public:
     UpdateController(device::DeviceServices& services, UpdateHost& host);
 
     // Marks every attached keyboard that supports updates and has none or an older version than its model's
-    // built-in image, or that an update of this run of the program left in its boot loader; tells the main
-    // window the count. Nothing happens while an update runs.
+    // built-in image, that a failed update left half written (in this run of the program or an earlier one),
+    // or whose application did not answer at attach (a keyboard in its boot loader); tells the main window the
+    // count. Nothing happens while an update runs.
     int CheckAvailability();
     int Count() const { return count_; }
     bool Running() const { return running_; }
@@ -120,8 +122,9 @@ private:
     UpdateHost& host_;
     int count_ = 0;
     bool running_ = false;
-    // Per model index: the last state text of a failed update that may have left it in its boot loader.
-    std::vector<int> leftInBootLoader_;
+    // The last state text of a failed update that may have left a keyboard in its boot loader, per keyboard,
+    // in the settings folder of the moment.
+    RecoveryMarks Recovery() const;
 };
 
 // The firmware facts of a model object: its model's, found by the ids of the model table; none for others.

@@ -540,6 +540,7 @@ public:
     std::uint16_t ProductId() const override { return inner_.ProductId(); }
     std::uint16_t VersionNumber() const override { return inner_.VersionNumber(); }
     std::string GetProductName() const override { return inner_.GetProductName(); }
+    std::string Location() const override { return inner_.Location(); }
     platform::HidCaps GetCaps() const override
     {
         platform::HidCaps caps = inner_.GetCaps();

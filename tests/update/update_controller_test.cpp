@@ -5,6 +5,7 @@
 #include "tests/support/report_log.h"
 #include "tests/support/update_bench.h"
 
+#include "core/language.h"
 #include "core/text_rows.h"
 #include "device/protocol.h"
 
@@ -259,36 +260,82 @@ TEST(UpdateFromBuiltInImage, ConfirmationAnsweredOtherwiseLeavesTheKeyboardUntou
     }
 }
 
-TEST(UpdateRecovery, KeyboardLeftInItsBootLoaderIsOfferedAgainAndUpdated)
+// How the program meets the VQ47 again after its update was cut short by pulling the plug in the middle of the
+// write: in the same run or after a restart (a new controller reads the settings), as the half-written keyboard
+// still in its boot loader, or as a keyboard whose application answers with its old version again.
+TEST(UpdateRecovery, AKeyboardAnUpdateLeftHalfWrittenIsOfferedUntilAnUpdateSucceeds)
 {
-    // The VQ47 already runs its built-in version: only the failed update makes it need one.
-    UpdateBench bench(0x0003, 0x0005);
-    ASSERT_EQ(bench.update.CheckAvailability(), 0);
-    bench.services.messageAnswer = device::MessageResult::Ok;
-    bench.view.onState = [&](int state) {
-        if (state == kWriting) {
-            bench.keyboard47->UnplugDuringTransfer(40);
-        }
+    enum class Comeback
+    {
+        InItsBootLoader,
+        AnsweringWithItsOldVersion,
     };
-    ASSERT_EQ(bench.update.RunUpdate(*bench.vq47, FirmwareSource::BuiltIn, true, bench.view), RunOutcome::Ran);
-    EXPECT_EQ(bench.view.states.back(), kWriteFailed);
-    EXPECT_TRUE(bench.keyboard47->Boot().Running());
+    const struct
+    {
+        const char* name;
+        bool restarted;
+        bool settingsLost;
+        Comeback comeback;
+        int expectedMark;
+    } cases[] = {
+        {"same run, boot loader", false, false, Comeback::InItsBootLoader, kWriteFailed},
+        {"restarted, boot loader", true, false, Comeback::InItsBootLoader, kWriteFailed},
+        {"restarted, old version answers", true, false, Comeback::AnsweringWithItsOldVersion, kWriteFailed},
+        // Without the mark only the keyboard itself tells: its application does not answer.
+        {"restarted without settings, boot loader", true, true, Comeback::InItsBootLoader, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The VQ47 already runs its built-in version: only the failed update makes it need one.
+        UpdateBench bench(0x0003, 0x0005);
+        ASSERT_EQ(bench.update.CheckAvailability(), 0);
+        bench.services.messageAnswer = device::MessageResult::Ok;
+        bench.view.onState = [&](int state) {
+            if (state == kWriting) {
+                bench.keyboard47->UnplugDuringTransfer(40);
+            }
+        };
+        ASSERT_EQ(bench.update.RunUpdate(*bench.vq47, FirmwareSource::BuiltIn, true, bench.view), RunOutcome::Ran);
+        EXPECT_EQ(bench.view.states.back(), kWriteFailed);
+        ASSERT_TRUE(bench.keyboard47->Boot().Running());
+        bench.view.onState = nullptr;
+        bench.services.Drain();
+        ASSERT_FALSE(bench.vq47->IsOpen());
 
-    bench.view.onState = nullptr;
-    ASSERT_NE(bench.controller.Plug(bench.keyboard47), 0u);
-    bench.services.Drain();
-    ASSERT_TRUE(bench.vq47->IsOpen());
-    EXPECT_EQ(bench.update.CheckAvailability(), 1);
-    EXPECT_TRUE(bench.vq47->UpdateAvailable());
-    EXPECT_EQ(bench.update.LeftInBootLoader(*bench.vq47), kWriteFailed);
+        if (c.settingsLost) {
+            std::filesystem::remove(bench.config.Path() / core::kConfigMainFile);
+        }
+        std::shared_ptr<emulator::SoftwareKeyboard> keyboard = bench.keyboard47;
+        if (c.comeback == Comeback::AnsweringWithItsOldVersion) {
+            keyboard = std::make_shared<emulator::SoftwareKeyboard>(device::ModelKind::Vq47);
+            keyboard->SetVersionNumber(0x0005);
+        }
+        ASSERT_NE(bench.controller.Plug(keyboard), 0u);
+        bench.services.Drain();
+        ASSERT_TRUE(bench.vq47->IsOpen());
+        EXPECT_EQ(bench.vq47->Described(), c.comeback == Comeback::AnsweringWithItsOldVersion);
 
-    EXPECT_EQ(bench.update.UpdateChecked(bench.view, {}), 1);
-    EXPECT_EQ(bench.view.states.back(), kSucceeded);
-    EXPECT_FALSE(bench.keyboard47->Boot().Running());
-    EXPECT_EQ(bench.vq47->FirmwareVersion(), 0x0005);
-    EXPECT_TRUE(bench.vq47->DataLoaded());
-    EXPECT_EQ(bench.update.LeftInBootLoader(*bench.vq47), 0);
-    EXPECT_EQ(bench.update.Count(), 0);
+        std::optional<update::UpdateController> restarted;
+        if (c.restarted) {
+            restarted.emplace(bench.services, bench.host);
+        }
+        update::UpdateController& update = c.restarted ? *restarted : bench.update;
+        EXPECT_EQ(update.CheckAvailability(), 1);
+        EXPECT_TRUE(bench.vq47->UpdateAvailable());
+        EXPECT_EQ(update.LeftInBootLoader(*bench.vq47), c.expectedMark);
+
+        EXPECT_EQ(update.UpdateChecked(bench.view, {}), 1);
+        EXPECT_EQ(bench.view.states.back(), kSucceeded);
+        EXPECT_FALSE(keyboard->Boot().Running());
+        EXPECT_EQ(bench.vq47->FirmwareVersion(), 0x0005);
+        EXPECT_TRUE(bench.vq47->DataLoaded());
+        EXPECT_TRUE(bench.vq47->Described());
+        EXPECT_EQ(update.LeftInBootLoader(*bench.vq47), 0);
+        EXPECT_EQ(update.Count(), 0);
+        // The mark is gone from the settings too: the next run offers nothing.
+        update::UpdateController next(bench.services, bench.host);
+        EXPECT_EQ(next.CheckAvailability(), 0);
+    }
 }
 
 } // namespace

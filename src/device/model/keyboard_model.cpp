@@ -84,6 +84,7 @@ void TKeyboardModel::AttachNow(std::int32_t generation)
     hardwareFault = false;
     link_.Attach();
     hardwareFault = link_.DescribesHardwareFault();
+    described = link_.DescriptionValid();
     dataLoaded = true;
 }
 

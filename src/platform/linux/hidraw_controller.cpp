@@ -49,6 +49,7 @@ public:
     std::uint16_t ProductId() const override { return node_.productId; }
     std::uint16_t VersionNumber() const override { return node_.versionNumber; }
     std::string GetProductName() const override { return node_.productName; }
+    std::string Location() const override { return node_.location; }
     HidCaps GetCaps() const override { return collection_.caps; }
     std::optional<std::vector<HidValueCaps>> GetValueCaps(HidReportType type) const override
     {

@@ -20,6 +20,7 @@ struct HidrawNode
     std::uint16_t productId = 0;
     std::uint16_t versionNumber = 0; // bcdDevice of the USB device, 0 when not on USB
     std::string productName;
+    std::string location; // "usb:" and the USB device's port path, empty when not on USB
     std::vector<std::uint8_t> reportDescriptor;
 };
 

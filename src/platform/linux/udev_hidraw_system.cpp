@@ -77,6 +77,8 @@ std::optional<HidrawNode> NodeOf(struct udev* udev, const char* sysPath)
         struct udev_device* usb = udev_device_get_parent_with_subsystem_devtype(raw, "usb", "usb_device");
         node.versionNumber = ParseHex16(Attribute(usb, "bcdDevice")).value_or(0);
         node.productName = Attribute(usb, "product");
+        const char* port = usb != nullptr ? udev_device_get_sysname(usb) : nullptr;
+        node.location = port != nullptr ? std::string("usb:") + port : std::string();
         if (node.productName.empty()) {
             const char* name = udev_device_get_property_value(hid, "HID_NAME");
             node.productName = name != nullptr ? name : "";
