@@ -47,6 +47,21 @@ BootLoader::BootLoader(std::uint16_t version) : flash_(proto::kImageSize, 0xFF),
     WriteFactoryApplication(flash_, version);
 }
 
+bool BootLoader::PowerUp(core::Bytes flash, bool inBootLoader)
+{
+    if (flash.size() != flash_.size()) {
+        return false;
+    }
+    flash_.assign(flash.begin(), flash.end());
+    running_ = inBootLoader;
+    entryStep_ = 0;
+    // Flash blocks take writes only after an erase since this start.
+    erased_.assign(kApplicationBlocks, false);
+    finished_ = false;
+    answered_ = false;
+    return true;
+}
+
 bool BootLoader::BootEntry(core::Bytes report)
 {
     if (report.size() != proto::kBootEntryLength || report[0] != proto::Id(proto::Feature::BootEntry)) {

@@ -35,6 +35,9 @@ public:
     // True once after the finish command was received.
     bool TakeFinished();
     core::Bytes Flash() const { return flash_; }
+    // Power comes back with this program memory (64 KB); inBootLoader: the keyboard was in its boot loader
+    // when power went, which it leaves only by a finished update. False, changing nothing, for another size.
+    [[nodiscard]] bool PowerUp(core::Bytes flash, bool inBootLoader);
     // The version the application in the program memory names in its header, if it names one.
     std::optional<std::uint16_t> ApplicationVersion() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emulator/kept_keyboard.h"
 #include "emulator/software_keyboard.h"
 #include "platform/event_loop.h"
 #include "platform/hid.h"
@@ -95,6 +96,8 @@ public:
     std::size_t DeviceCount() const { return devices_.size(); }
     // Something that feeds the keyboards from outside (the key presses a test asks for), ended before them.
     void KeepFeed(std::unique_ptr<platform::FdWatch> feed) { feed_ = std::move(feed); }
+    // The files that keep the keyboards' memory, written a last time when the controller ends.
+    void KeepState(std::unique_ptr<KeptKeyboard> kept) { kept_.push_back(std::move(kept)); }
 
     void SetEvents(platform::HidEvents* events) override { events_ = events; }
     void Enumerate() override;
@@ -114,6 +117,7 @@ private:
     platform::HidEvents* events_ = nullptr;
     std::vector<std::unique_ptr<EmulatedHidDevice>> devices_;
     std::unique_ptr<platform::FdWatch> feed_;
+    std::vector<std::unique_ptr<KeptKeyboard>> kept_;
     platform::HidIdentity nextIdentity_ = 1;
     bool returnAfterRestart_ = true;
     // Tasks posted to the loop hold this weakly: they do nothing once the controller is gone.

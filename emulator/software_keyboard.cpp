@@ -204,9 +204,12 @@ bool SoftwareKeyboard::SetFeature(core::Bytes report)
             return boot_.BootEntry(report);
         }
         if (reportId == proto::Id(proto::Feature::Firmware)) {
+            const bool wasRunning = boot_.Running();
             const bool taken = boot_.Request(report);
             if (boot_.TakeFinished()) {
                 FinishUpdate();
+            } else if (boot_.Running() != wasRunning) {
+                KeptStateChanged();
             }
             return taken;
         }
@@ -269,6 +272,7 @@ void SoftwareKeyboard::RunCommand(std::uint8_t command, core::Bytes data)
         writeMode_ = false;
         liveActive_ = false;
         live_ = memory_;
+        KeptStateChanged();
         break;
     case Command::BeginLive:
         liveActive_ = true;
@@ -287,6 +291,7 @@ void SoftwareKeyboard::RunCommand(std::uint8_t command, core::Bytes data)
         live_ = memory_;
         liveActive_ = false;
         stateReport = true;
+        KeptStateChanged();
         break;
     default:
         break;
@@ -415,6 +420,7 @@ void SoftwareKeyboard::FinishUpdate()
     liveActive_ = false;
     macroRecording_ = false;
     live_ = memory_;
+    KeptStateChanged();
     const auto reenumerate = reenumerateHandler_;
     if (reenumerate) {
         reenumerate();
@@ -431,6 +437,27 @@ bool SoftwareKeyboard::SetMemory(core::Bytes memory)
     memory_.assign(memory.begin(), memory.end());
     live_ = memory_;
     return true;
+}
+
+bool SoftwareKeyboard::PowerUp(core::Bytes memory, core::Bytes flash, std::uint16_t version, bool inBootLoader)
+{
+    if (memory.size() != memory_.size() || !boot_.PowerUp(flash, inBootLoader)) {
+        return false;
+    }
+    memory_.assign(memory.begin(), memory.end());
+    live_ = memory_;
+    version_ = version;
+    writeMode_ = false;
+    liveActive_ = false;
+    macroRecording_ = false;
+    return true;
+}
+
+void SoftwareKeyboard::KeptStateChanged() const
+{
+    if (keptStateChanged_) {
+        keptStateChanged_();
+    }
 }
 
 void SoftwareKeyboard::LoseMemory()
@@ -516,6 +543,7 @@ void SoftwareKeyboard::ChangeOnKeyboard(const std::function<void(core::MutableBy
     change(memory_);
     StoreChecksums(memory_);
     live_ = memory_;
+    KeptStateChanged();
     Send({proto::kCommandReportId, proto::kSettingsChanged});
 }
 

@@ -90,6 +90,12 @@ public:
     // Replaces the whole memory (sizes must match); also what the keyboard shows.
     [[nodiscard]] bool SetMemory(core::Bytes memory);
     void ResetToFactory();
+    // What the keyboard keeps without power comes back: settings memory, program memory, the version it
+    // reports, and whether it is in its boot loader. False, changing nothing, when a size does not match.
+    [[nodiscard]] bool PowerUp(core::Bytes memory, core::Bytes flash, std::uint16_t version, bool inBootLoader);
+    // Called when what the keyboard keeps without power changed: its settings memory after a write ended, a
+    // factory reset or a change on the keyboard; its boot loader starting, or the application it restarts with.
+    void SetKeptStateHandler(std::function<void()> handler) { keptStateChanged_ = std::move(handler); }
     // What the keyboard shows now: the stored settings with any live changes over them.
     core::Bytes LiveImage() const { return live_; }
     // The key map the keyboard reports (feature 17).
@@ -187,6 +193,7 @@ private:
     std::size_t FeatureLength(std::uint8_t reportId) const;
     void StoreChecksums(core::MutableBytes memory) const;
     void FinishUpdate();
+    void KeptStateChanged() const;
     // What the keyboard took, for the "hid" log of a program run on software keyboards.
     void Trace(const std::string& what) const;
 
@@ -232,6 +239,7 @@ private:
     InputSink inputSink_;
     std::function<void()> unplugHandler_;
     std::function<void()> reenumerateHandler_;
+    std::function<void()> keptStateChanged_;
     std::vector<LoggedReport> log_;
     BootLoader boot_;
 };

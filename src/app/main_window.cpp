@@ -206,7 +206,7 @@ bool TForm1::InitCore()
     core::CreatePrivateFolders(configFolder_);
     lightSync_.Read();
     languages_.Start();
-    hid_ = options_.hidController(*loop_);
+    hid_ = options_.hidController(*loop_, configFolder_);
     if (!hid_) {
         return false;
     }

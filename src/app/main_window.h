@@ -51,6 +51,9 @@
 
 namespace app {
 
+using HidBackend = std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&,
+                                                                          const std::filesystem::path& configFolder)>;
+
 // Everything the main window takes from outside, as interfaces. The program builds them beside main()
 // (src/app/main/program_parts.*); tests hand in fakes and software keyboards. Every part must be given.
 struct StartOptions
@@ -67,7 +70,8 @@ struct StartOptions
     // The running-copy mark and the channel to other copies.
     std::unique_ptr<platform::SingleInstance> instance;
     // Made once the running-copy check has passed.
-    std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&)> hidController;
+    // The HID controller, given the settings folder (empty: none) where software keyboards keep their memory.
+    HidBackend hidController;
     // One per model, in the model table's order.
     std::vector<ModelRegistry::Factory> modelFactories;
     std::unique_ptr<platform::KeyRepeatService> keyRepeat;

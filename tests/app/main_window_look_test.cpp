@@ -65,7 +65,7 @@ protected:
         options.configFolder = folder_ / "config" / "";
         options.eventLoop = std::make_unique<platform::QtEventLoop>();
         options.instance = std::make_unique<fakes::AloneInstance>();
-        options.hidController = [this](platform::EventLoop& loop) {
+        options.hidController = [this](platform::EventLoop& loop, const std::filesystem::path&) {
             auto controller = std::make_unique<emulator::EmulatedHidController>(loop);
             hid_ = controller.get();
             return controller;

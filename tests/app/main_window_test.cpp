@@ -143,7 +143,7 @@ protected:
         auto instance = std::make_unique<fakes::AloneInstance>(instanceListens_);
         instance_ = instance.get();
         options.instance = std::move(instance);
-        options.hidController = [this](platform::EventLoop& loop) {
+        options.hidController = [this](platform::EventLoop& loop, const std::filesystem::path&) {
             auto controller = std::make_unique<emulator::EmulatedHidController>(loop);
             hid_ = controller.get();
             return controller;

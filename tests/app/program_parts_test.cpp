@@ -11,7 +11,7 @@ namespace {
 TEST(ProgramPartsTest, SimulatePlugsOneSoftwareKeyboardPerModelRow)
 {
     platform::QueueEventLoop loop;
-    const auto hid = app::MakeHidBackend(true)(loop);
+    const auto hid = app::MakeHidBackend(true)(loop, {});
     ASSERT_NE(hid, nullptr);
     hid->Enumerate();
     std::multiset<std::uint16_t> products;

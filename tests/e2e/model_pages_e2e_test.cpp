@@ -1,7 +1,7 @@
 // The pages of the first keyboard (the VQ31, "Q2") driven with the pointer and the keyboard only, element places
 // read from the generated skins: an effect chosen from the backlight page's drop-down reaches the software
-// keyboard live, Mute chosen for the A key reaches the keyboard and the profile with "Apply", and the repeat
-// speed slider moves the X server's key repeat rate.
+// keyboard live, Mute chosen for the A key reaches the keyboard and the profile with "Apply" and is still there
+// after the program was restarted, and the repeat speed slider moves the X server's key repeat rate.
 
 #include "tests/support/e2e_desktop.h"
 
@@ -12,6 +12,7 @@
 #include "device/model/model_factories.h"
 #include "device/model/profile_layout.h"
 #include "device/model_table.h"
+#include "emulator/kept_keyboard.h"
 #include "platform/linux/xkb_key_repeat.h"
 
 #include <algorithm>
@@ -29,7 +30,10 @@ const device::ModelEntry& kModel = device::kModelTable[0];
 class ModelPagesEndToEnd : public ProgramUnderX
 {
 protected:
-    void BeforeProgramStarts(QProcessEnvironment& environment) override { environment.insert("FENWARDE_LOG", "hid"); }
+    void BeforeProgramStarts(QProcessEnvironment& environment) override
+    {
+        environment.insert("FENWARDE_LOG", "hid,device");
+    }
 
     // The main window once the keyboards were attached, or empty.
     std::string AttachedMainWindow()
@@ -91,7 +95,7 @@ TEST_F(ModelPagesEndToEnd, EffectChosenFromTheDropDownReachesTheKeyboardLive)
     EXPECT_EQ(desktop_.Program().state(), QProcess::Running);
 }
 
-TEST_F(ModelPagesEndToEnd, MuteChosenForAKeyIsWrittenByApply)
+TEST_F(ModelPagesEndToEnd, MuteChosenForAKeyIsWrittenByApplyAndOutlivesARestart)
 {
     const std::optional<ElementArea> picture = PageElement("skin_backlight.ini", "Keyboard Pos");
     const std::optional<ElementArea> keyA =
@@ -124,25 +128,39 @@ TEST_F(ModelPagesEndToEnd, MuteChosenForAKeyIsWrittenByApply)
         30s))
         << "the keyboard's key action of A is not Mute";
     const device::ProfileLayout profile = device::MakeProfileLayout(*kModel.protocol);
-    EXPECT_TRUE(PollUntil(
-        [&] {
-            for (const fs::path& file : ProfileFiles(".Q2")) {
-                const std::vector<std::uint8_t> data = core::ReadWholeFile(file).value_or(std::vector<std::uint8_t>{});
-                if (data.size() != profile.size) {
-                    continue;
-                }
-                const auto record = device::ButtonRecord::FromBytes(
-                    core::Bytes(data).subspan(profile.ButtonRecordAt(index), device::ButtonRecord::kSize));
-                const auto action = device::KeyAction::FromBytes(
-                    core::Bytes(data).subspan(profile.KeyActionAt(index), device::KeyAction::kSize));
-                if (record && SameAction(record->Action(), *mute) && SameAction(action, *mute)) {
-                    return true;
-                }
+    const auto aProfileHoldsMute = [&] {
+        for (const fs::path& file : ProfileFiles(".Q2")) {
+            const std::vector<std::uint8_t> data = core::ReadWholeFile(file).value_or(std::vector<std::uint8_t>{});
+            if (data.size() != profile.size) {
+                continue;
             }
-            return false;
-        },
-        10s))
-        << "no profile holds Mute for A";
+            const auto record = device::ButtonRecord::FromBytes(
+                core::Bytes(data).subspan(profile.ButtonRecordAt(index), device::ButtonRecord::kSize));
+            const auto action = device::KeyAction::FromBytes(
+                core::Bytes(data).subspan(profile.KeyActionAt(index), device::KeyAction::kSize));
+            if (record && SameAction(record->Action(), *mute) && SameAction(action, *mute)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(PollUntil(aProfileHoldsMute, 10s)) << "no profile holds Mute for A";
+
+    // The software keyboard keeps its memory as a real one does: the next run adopts Mute from it, and the
+    // profile files keep it.
+    ASSERT_TRUE(desktop_.StopProgram());
+    ASSERT_TRUE(desktop_.StartProgram({"Simulate"},
+                                      [this](QProcessEnvironment& environment) { BeforeProgramStarts(environment); }));
+    ASSERT_FALSE(AttachedMainWindow().empty()) << "the program did not come back";
+    const std::string adopted = "the " + std::string(kModel.name) + " keyboard's settings were adopted";
+    EXPECT_TRUE(PollUntil([&] { return desktop_.ErrorOutput().find(adopted) != std::string::npos; }, 30s)) << adopted;
+    emulator::SoftwareKeyboard kept(kModel.kind);
+    const auto keptBytes = core::ReadWholeFile(emulator::KeptStatePath(Folder() / "config", kept));
+    ASSERT_TRUE(keptBytes && emulator::DecodeKeptState(*keptBytes, kept));
+    EXPECT_TRUE(SameAction(
+        device::KeyAction::FromBytes(core::Bytes(kept.Memory()).subspan(address, device::KeyAction::kSize)), *mute))
+        << "the software keyboard forgot Mute for A";
+    EXPECT_TRUE(aProfileHoldsMute()) << "the profile lost Mute for A after the restart";
 }
 
 // The X server's repeat interval, through a connection of the test's own.

@@ -212,6 +212,15 @@ public:
         return program_.waitForStarted(5000);
     }
 
+    // Ends the program as "fenwarde Destroy" from a second start does, and waits until it has gone.
+    bool StopProgram()
+    {
+        QProcess destroy;
+        destroy.setProcessEnvironment(program_.processEnvironment());
+        destroy.start(QString::fromStdString((folder_ / "fenwarde").string()), {"Destroy"});
+        return destroy.waitForFinished(30000) && program_.waitForFinished(30000);
+    }
+
     // What the program wrote on its standard error so far.
     std::string ErrorOutput() const
     {

@@ -6,6 +6,7 @@
 #include "device/model/model_factories.h"
 #include "device/model_table.h"
 #include "emulator/emulated_hid.h"
+#include "emulator/kept_keyboard.h"
 #include "emulator/key_press_line.h"
 #include "emulator/software_keyboard.h"
 #include "emulator/synthetic_firmware.h"
@@ -52,15 +53,23 @@ std::optional<std::uint16_t> SimulatedFirmwareVersion(std::string_view setting, 
     return std::nullopt;
 }
 
-std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&)> MakeHidBackend(bool simulate)
+HidBackend MakeHidBackend(bool simulate)
 {
     if (simulate) {
-        return [](platform::EventLoop& loop) -> std::unique_ptr<platform::HidController> {
+        return [](platform::EventLoop& loop,
+                  const std::filesystem::path& configFolder) -> std::unique_ptr<platform::HidController> {
             auto emulated = std::make_unique<emulator::EmulatedHidController>(loop);
             const std::string versions = qEnvironmentVariable(kSimulateFirmwareVariable).toStdString();
             std::vector<std::shared_ptr<emulator::SoftwareKeyboard>> keyboards;
             for (const device::ModelEntry& entry : device::kModelTable) {
                 auto keyboard = std::make_shared<emulator::SoftwareKeyboard>(entry.kind);
+                // The keyboards keep their memory from the last run, as real ones do; without a settings folder
+                // they start as they left the factory.
+                if (!configFolder.empty()) {
+                    emulated->KeepState(std::make_unique<emulator::KeptKeyboard>(
+                        keyboard, emulator::KeptStatePath(configFolder, *keyboard)));
+                }
+                // A version asked for in the environment wins over the one kept.
                 if (const std::optional<std::uint16_t> version = SimulatedFirmwareVersion(versions, entry.name)) {
                     keyboard->SetVersionNumber(*version);
                 }
@@ -77,7 +86,7 @@ std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&)> Ma
             return emulated;
         };
     }
-    return [](platform::EventLoop& loop) -> std::unique_ptr<platform::HidController> {
+    return [](platform::EventLoop& loop, const std::filesystem::path&) -> std::unique_ptr<platform::HidController> {
         auto real = std::make_unique<platform::HidrawController>(std::make_unique<platform::UdevHidrawSystem>(), loop);
         real->StartMonitoring();
         return real;

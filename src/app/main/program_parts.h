@@ -25,8 +25,9 @@ std::optional<std::uint16_t> SimulatedFirmwareVersion(std::string_view setting, 
 inline constexpr const char* kSimulateKeysVariable = "FENWARDE_SIMULATE_KEYS";
 
 // The HID backend: real keyboards through hidraw and udev, or with "Simulate" one software keyboard for each
-// row of the model table, at the versions kSimulateFirmwareVariable names, pressed through kSimulateKeysVariable.
-std::function<std::unique_ptr<platform::HidController>(platform::EventLoop&)> MakeHidBackend(bool simulate);
+// row of the model table, at the versions kSimulateFirmwareVariable names, pressed through kSimulateKeysVariable,
+// each keeping its memory in the settings folder.
+HidBackend MakeHidBackend(bool simulate);
 // One factory per row of the model table, in its order.
 std::vector<ModelRegistry::Factory> SupportedModels();
 // The software keyboards get made-up images, made in memory, so that no such image ever lies where a real

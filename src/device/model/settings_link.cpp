@@ -1,6 +1,8 @@
 #include "device/model/settings_link.h"
 
 #include "core/checksum.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "device/key_assignment.h"
 #include "device/model/profile_front.h"
 
@@ -277,6 +279,9 @@ bool SettingsLink::ValidateAndAdopt()
     }
     active.UpdateChecksum();
     profiles_.Save(device_.ActiveProfile());
+    core::Log(core::LogCategory::Device,
+              core::FormatText("the %s keyboard's settings were adopted into profile %d",
+                               std::string(context_.model.entry->name).c_str(), device_.ActiveProfile() + 1));
     return !normalised;
 }
 
