@@ -3,7 +3,9 @@
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_folder.h"
 
+#include "core/file_io.h"
 #include "device/udev_rule.h"
+#include "emulator/software_keyboard.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -35,6 +37,14 @@ enum class Node
     Unopenable, // a folder in place of the node: no one can open it for reading and writing, root included
 };
 
+// What the node's report descriptor says it is.
+enum class Interface
+{
+    Unprobed, // no descriptor in the made-up sysfs
+    Vendor,
+    BootKeyboard,
+};
+
 enum class Rule
 {
     None,
@@ -47,6 +57,7 @@ struct Case
     const char* what;
     const char* hidId;
     Node node;
+    Interface interface;
     Rule rule;
     std::vector<std::string> session; // environment words that describe the display
     int status;
@@ -63,6 +74,7 @@ TEST(DoctorTool, NamesWhatBlocksTheProgram)
         {"an openable keyboard and our rule",
          "0003:0000062A:00008584",
          Node::Openable,
+         Interface::Unprobed,
          Rule::Ours,
          wayland,
          0,
@@ -71,6 +83,7 @@ TEST(DoctorTool, NamesWhatBlocksTheProgram)
         {"a missing node and no rule",
          "0003:0000062A:00008589",
          Node::Missing,
+         Interface::Unprobed,
          Rule::None,
          wayland,
          1,
@@ -79,6 +92,7 @@ TEST(DoctorTool, NamesWhatBlocksTheProgram)
         {"a node that cannot be opened and an outdated rule",
          "0003:0000062A:00008584",
          Node::Unopenable,
+         Interface::Unprobed,
          Rule::Other,
          wayland,
          1,
@@ -87,13 +101,39 @@ TEST(DoctorTool, NamesWhatBlocksTheProgram)
         {"another maker's device only",
          "0003:0000046D:0000C52B",
          Node::Openable,
+         Interface::Unprobed,
          Rule::None,
          wayland,
          0,
          {"note     no keyboard of the model table is plugged in", "note     no udev rule"}},
+        {"the vendor interface open to the user",
+         "0003:0000062A:00008584",
+         Node::Openable,
+         Interface::Vendor,
+         Rule::Ours,
+         wayland,
+         0,
+         {"ok       Norvaltide Fenwarde gaming keyboard (062A:8584) at /dev/hidraw3", ": accessible"}},
+        {"the keyboard interface open to the user",
+         "0003:0000062A:00008589",
+         Node::Openable,
+         Interface::BootKeyboard,
+         Rule::Other,
+         wayland,
+         0,
+         {"WARN     Q2 Gaming Keyboard (062A:8589) at /dev/hidraw3", "can read its keystrokes"}},
+        {"the keyboard interface closed to the user",
+         "0003:0000062A:00008589",
+         Node::Unopenable,
+         Interface::BootKeyboard,
+         Rule::Ours,
+         wayland,
+         0,
+         {"ok       Q2 Gaming Keyboard (062A:8589) at /dev/hidraw3: a keyboard interface, closed to this user"}},
         {"no display at all",
          "0003:0000062A:00008584",
          Node::Openable,
+         Interface::Unprobed,
          Rule::Ours,
          {},
          1,
@@ -108,6 +148,14 @@ TEST(DoctorTool, NamesWhatBlocksTheProgram)
         ASSERT_FALSE(root.WriteText("sys/class/hidraw/hidraw3/device/uevent",
                                     std::string("DRIVER=hid-generic\nHID_ID=") + c.hidId + "\nHID_NAME=x\n")
                          .empty());
+        if (c.interface != Interface::Unprobed) {
+            emulator::SoftwareKeyboard keyboard(device::ModelKind::Vq47);
+            keyboard.SetAllInterfaces(true);
+            const std::vector<std::vector<std::uint8_t>> interfaces = keyboard.InterfaceDescriptors();
+            ASSERT_TRUE(
+                core::WriteFileAtomic(root / "sys/class/hidraw/hidraw3/device/report_descriptor",
+                                      c.interface == Interface::Vendor ? interfaces.back() : interfaces.front()));
+        }
         if (c.node == Node::Openable) {
             ASSERT_FALSE(root.WriteText("dev/hidraw3", "").empty());
         } else if (c.node == Node::Unopenable) {

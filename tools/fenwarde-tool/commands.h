@@ -24,6 +24,7 @@ int MacroStoreCommand(ToolArgs args);
 int MacroCommand(ToolArgs args);
 int SkinCommand(ToolArgs args);
 int UdevRuleCommand(ToolArgs args);
+int UdevProbeCommand(ToolArgs args);
 int DoctorCommand(ToolArgs args);
 int StatusCommand(ToolArgs args);
 int ProfileCommand(ToolArgs args);

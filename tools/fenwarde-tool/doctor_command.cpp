@@ -69,6 +69,7 @@ struct Findings
     bool blocked = false;
     void Ok(const std::string& line) { std::printf("ok       %s\n", line.c_str()); }
     void Note(const std::string& line) { std::printf("note     %s\n", line.c_str()); }
+    void Warn(const std::string& line) { std::printf("WARN     %s\n", line.c_str()); }
     void Blocks(const std::string& line)
     {
         std::printf("BLOCKS   %s\n", line.c_str());
@@ -76,7 +77,9 @@ struct Findings
     }
 };
 
-// Every hidraw node of a keyboard of the model table, with its permissions and whether this user may open it.
+// Every hidraw node of a keyboard of the model table, with its permissions and whether this user may open it. Only
+// the vendor interface needs to be open: another interface open to the user lets any of the user's programs read
+// the keystrokes.
 bool CheckKeyboards(const fs::path& root, Findings& findings)
 {
     bool inaccessible = false;
@@ -97,6 +100,21 @@ bool CheckKeyboards(const fs::path& root, Findings& findings)
             char ids[32];
             std::snprintf(ids, sizeof ids, "%04X:%04X", id->first, id->second);
             const std::string what = std::string(model.productName) + " (" + ids + ") at /dev/" + name;
+            const device::ProbeResult kind = device::ProbeHidrawNode(entry.path());
+            if (kind == device::ProbeResult::OtherInterface) {
+                struct stat status = {};
+                const int fd =
+                    ::stat(node.c_str(), &status) == 0 ? ::open(node.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
+                if (fd >= 0) {
+                    ::close(fd);
+                    findings.Warn(what + " " + ModeText(status) +
+                                  ": a keyboard interface (not the vendor one) open to this user: any program of the "
+                                  "user can read its keystrokes (an older udev rule? install this program's)");
+                } else {
+                    findings.Ok(what + ": a keyboard interface, closed to this user as it should be");
+                }
+                continue;
+            }
             struct stat status = {};
             if (::stat(node.c_str(), &status) != 0) {
                 findings.Blocks(what + ": the node is missing (" + std::strerror(errno) + ")");
@@ -121,14 +139,18 @@ bool CheckKeyboards(const fs::path& root, Findings& findings)
 
 void CheckRule(const fs::path& root, bool keyboardInaccessible, Findings& findings)
 {
-    const std::string wanted = device::UdevRuleText();
+    // The packaged rule runs the installed tool; one written by this copy runs this copy.
+    const std::string packaged = device::UdevRuleText();
+    const std::string own =
+        device::UdevRuleText(device::kModelTable, (core::ProgramFolder() / "fenwarde-tool").string());
     for (const char* folder : {"etc/udev/rules.d", "run/udev/rules.d", "usr/lib/udev/rules.d", "lib/udev/rules.d"}) {
         const fs::path rule = root / folder / "70-fenwarde.rules";
         std::error_code error;
         if (!fs::exists(rule, error)) {
             continue;
         }
-        if (ReadText(rule) == wanted) {
+        const std::string text = ReadText(rule);
+        if (text == packaged || text == own) {
             findings.Ok("udev rule /" + std::string(folder) + "/70-fenwarde.rules");
         } else {
             findings.Note("udev rule /" + std::string(folder) +
