@@ -200,7 +200,7 @@ TEST_F(LocalSocketInstanceTest, AnswersGoBackToTheAsker)
     EXPECT_EQ(ask(folder_ / "nobody", 1).outcome, AskOutcome::NoRunningCopy);
 }
 
-TEST_F(LocalSocketInstanceTest, IncompleteMessagesAreDropped)
+TEST_F(LocalSocketInstanceTest, IncompleteAndOverlongMessagesAreDropped)
 {
     LocalSocketInstance running(folder_, kName);
     std::vector<InstanceMessage> received;
@@ -208,6 +208,14 @@ TEST_F(LocalSocketInstanceTest, IncompleteMessagesAreDropped)
     ASSERT_TRUE(running.Listen([&](const InstanceMessage& m) { received.push_back(m); }));
     SendRaw({0x6F, 0x04, 0, 0, 1});
     SendRaw({});
+    // One connection carries one message: more, whole or not, drops it unread.
+    const auto other = platform::EncodeInstanceMessage({1137, 7, 7});
+    std::vector<std::uint8_t> two(other.begin(), other.end());
+    two.insert(two.end(), other.begin(), other.end());
+    SendRaw(two);
+    std::vector<std::uint8_t> trailing(other.begin(), other.end());
+    trailing.push_back(0);
+    SendRaw(trailing);
     const auto valid = platform::EncodeInstanceMessage({1137, 1, 2});
     SendRaw(std::vector<std::uint8_t>(valid.begin(), valid.end()));
     // Connections are served in order: once the valid one arrived the others were handled.

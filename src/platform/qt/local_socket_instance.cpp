@@ -48,6 +48,13 @@ std::optional<ucred> PeerOf(qintptr socket)
     return credentials;
 }
 
+// Bytes wait on the connection beyond what the socket has taken.
+bool MoreWaits(qintptr socket)
+{
+    std::uint8_t byte = 0;
+    return ::recv(static_cast<int>(socket), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 bool IsSameUser(qintptr socket)
 {
     const auto peer = PeerOf(socket);
@@ -120,13 +127,20 @@ void LocalSocketInstance::AcceptPending()
             socket->abort();
             continue;
         }
+        // A connection carries one message: the socket buffers no more than that, and anything after it drops the
+        // connection, so that a sender cannot make the program hold what it sends.
+        socket->setReadBufferSize(static_cast<qint64>(kInstanceMessageSize));
         // The silence limit ends once the message is in: answering it may take as long as an Apply.
         auto* silence = new QTimer(socket);
         silence->setSingleShot(true);
         QObject::connect(silence, &QTimer::timeout, socket, [socket] { socket->abort(); });
         silence->start(kSilentConnectionMs);
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, silence] {
-            if (!silence->isActive() || socket->bytesAvailable() < static_cast<qint64>(kInstanceMessageSize)) {
+            if (!silence->isActive()) {
+                socket->abort();
+                return;
+            }
+            if (socket->bytesAvailable() < static_cast<qint64>(kInstanceMessageSize)) {
                 return;
             }
             silence->stop();
@@ -134,7 +148,7 @@ void LocalSocketInstance::AcceptPending()
             const qint64 got = socket->read(reinterpret_cast<char*>(bytes.data()), kInstanceMessageSize);
             const auto message = got == static_cast<qint64>(kInstanceMessageSize) ? DecodeInstanceMessage(bytes)
                                                                                   : std::optional<InstanceMessage>();
-            if (!message) {
+            if (!message || socket->bytesAvailable() > 0 || MoreWaits(socket->socketDescriptor())) {
                 socket->abort();
                 return;
             }
