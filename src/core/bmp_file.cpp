@@ -353,16 +353,16 @@ std::optional<BmpFile> BmpFile::Parse(std::vector<std::uint8_t> file, std::strin
 
 std::optional<BmpFile> BmpFile::Read(const std::filesystem::path& path, std::string* why)
 {
-    if (FileSize(path) > kMaxPictureFileBytes) {
+    FileRead file = ReadFile(path, kMaxPictureFileBytes);
+    if (file.status == FileStatus::TooLarge) {
         Refuse(why, "file too large for a picture");
         return std::nullopt;
     }
-    std::optional<std::vector<std::uint8_t>> file = ReadWholeFile(path);
-    if (!file) {
+    if (file.status != FileStatus::Read) {
         Refuse(why, "cannot read the file");
         return std::nullopt;
     }
-    return Parse(std::move(*file), why);
+    return Parse(std::move(file.bytes), why);
 }
 
 const std::uint8_t* BmpFile::PixelRow(int y) const

@@ -37,30 +37,19 @@ bool IsJpegFileName(const std::filesystem::path& path)
 
 std::optional<Bitmap24> ReadPicture(const std::filesystem::path& path, JpegPerformance performance, std::string* why)
 {
-    const std::int64_t size = FileSize(path);
-    if (size < 0) {
+    FileRead file = ReadFile(path, kMaxPictureFileBytes);
+    if (file.status != FileStatus::Read) {
         if (why != nullptr) {
-            *why = "no such file";
-        }
-        return std::nullopt;
-    }
-    if (size > kMaxPictureFileBytes) {
-        if (why != nullptr) {
-            *why = "file too large for a picture";
-        }
-        return std::nullopt;
-    }
-    std::optional<std::vector<std::uint8_t>> file = ReadWholeFile(path);
-    if (!file) {
-        if (why != nullptr) {
-            *why = "cannot read the file";
+            *why = file.status == FileStatus::Missing    ? "no such file"
+                   : file.status == FileStatus::TooLarge ? "file too large for a picture"
+                                                         : "cannot read the file";
         }
         return std::nullopt;
     }
     if (IsJpegFileName(path)) {
-        return DecodeJpeg(*file, performance, why);
+        return DecodeJpeg(file.bytes, performance, why);
     }
-    std::optional<BmpFile> bmp = BmpFile::Parse(std::move(*file), why);
+    std::optional<BmpFile> bmp = BmpFile::Parse(std::move(file.bytes), why);
     if (!bmp) {
         return std::nullopt;
     }

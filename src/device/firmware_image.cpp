@@ -277,18 +277,17 @@ BuiltInFirmware LoadBuiltInFirmware(const std::filesystem::path& folder, const F
                                     std::uint32_t minVersion, std::uint32_t maxVersion)
 {
     const std::filesystem::path path = BuiltInFirmwarePath(folder, model);
-    const std::int64_t size = core::FileSize(path);
-    if (size < 0) {
+    core::FileRead file = core::ReadFile(path, kBuiltInImageSize);
+    if (file.status == core::FileStatus::Missing) {
         BuiltInFirmware result;
         result.name = model.builtInName;
         result.status = BuiltInFirmwareStatus::Absent;
         return result;
     }
-    std::optional<std::vector<std::uint8_t>> data;
-    if (size == static_cast<std::int64_t>(kBuiltInImageSize)) {
-        data = core::ReadWholeFile(path);
+    if (file.status != core::FileStatus::Read || file.bytes.size() != kBuiltInImageSize) {
+        file.bytes.clear();
     }
-    return CheckBuiltInFirmware(data ? std::move(*data) : std::vector<std::uint8_t>(), model, minVersion, maxVersion);
+    return CheckBuiltInFirmware(std::move(file.bytes), model, minVersion, maxVersion);
 }
 
 BuiltInFirmware CheckBuiltInFirmware(std::vector<std::uint8_t> data, const FirmwareModel& model,

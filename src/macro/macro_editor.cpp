@@ -125,11 +125,12 @@ bool MacroEditor::ExportMacro(const std::filesystem::path& path) const
 
 int MacroEditor::ImportMacro(const std::filesystem::path& path)
 {
-    if (store_.IsFull() || core::FileSize(path) != static_cast<std::int64_t>(exchange_file::kSize)) {
+    if (store_.IsFull()) {
         return -1;
     }
-    const std::optional<std::vector<std::uint8_t>> data = core::ReadWholeFile(path);
-    const std::optional<ButtonRecord> imported = data ? ParseMacroFile(*data) : std::nullopt;
+    const core::FileRead file = core::ReadFile(path, exchange_file::kSize);
+    const bool whole = file.status == core::FileStatus::Read && file.bytes.size() == exchange_file::kSize;
+    const std::optional<ButtonRecord> imported = whole ? ParseMacroFile(file.bytes) : std::nullopt;
     if (!imported) {
         return -1;
     }

@@ -139,7 +139,7 @@ TEST_F(PictureTest, AbsentAndDamagedFilesGiveNone)
     const std::vector<std::pair<fs::path, std::string>> cases = {
         {scratch_ / "missing.bmp", "no such file"},
         {scratch_ / "missing.jpg", "no such file"},
-        {scratch_.Path(), "no such file"},
+        {scratch_.Path(), "cannot read the file"},
         {Copy({}, "empty.bmp"), "not a BMP file"},
         {Copy(shortBmp, "short.bmp"), "truncated BMP pixel data"},
     };
