@@ -7,6 +7,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "skin/skin_desktop.h"
 #include "skin/skinned_menu.h"
 
@@ -279,7 +280,7 @@ void TForm1::TellKeptDamagedFiles()
         const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
         for (const std::filesystem::path& file : kept) {
             dialogs_.MessageBox("skin_message_hint.ini", DesktopTextIn(DesktopText::DamagedFileKept, language),
-                                std::string(), file.string());
+                                std::string(), core::PrintableText(file.string()));
         }
     });
 }

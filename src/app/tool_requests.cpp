@@ -2,6 +2,7 @@
 
 #include "app/header_texts.h"
 #include "app/instance_messages.h"
+#include "core/text.h"
 #include "device/model_table.h"
 
 #include <cstddef>
@@ -23,19 +24,6 @@ std::string CodeOf(int index)
                : "model " + std::to_string(index);
 }
 
-// A text from outside (a keyboard's USB product string) as the answer shows it: control characters, which could
-// move or clear the asking terminal, become "?".
-std::string Printable(std::string text)
-{
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            c = '?';
-        }
-    }
-    return text;
-}
-
 std::string StatusText(const ModelRegistry& models)
 {
     std::string text;
@@ -44,7 +32,7 @@ std::string StatusText(const ModelRegistry& models)
             return;
         }
         const std::int32_t version = model.FirmwareVersion();
-        text += CodeOf(index) + " \"" + Printable(model.ProductName()) + "\": firmware " +
+        text += CodeOf(index) + " \"" + core::PrintableText(model.ProductName()) + "\": firmware " +
                 (version > 0 ? FirmwareText(static_cast<std::uint16_t>(version)) : std::string("unknown")) +
                 ", profile " + std::to_string(model.CurrentProfile() + 1) + (model.IsDemo() ? ", simulated" : "") +
                 (model.IsReady(true) ? "" : ", being read") + (index == models.CurrentIndex() ? ", shown" : "") + "\n";

@@ -129,6 +129,17 @@ bool WriteUtf16Field(MutableBytes data, std::size_t offset, std::size_t maxChars
     return true;
 }
 
+std::string PrintableText(std::string text)
+{
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
 std::string FormatText(const char* format, ...)
 {
     va_list args;

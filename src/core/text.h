@@ -22,6 +22,10 @@ std::u16string ReadUtf16Field(Bytes data, std::size_t offset, std::size_t maxCha
 [[nodiscard]] bool WriteUtf16Field(MutableBytes data, std::size_t offset, std::size_t maxChars,
                                    std::u16string_view text);
 
+// A text from outside (a USB string, a file name) as a message or an answer shows it: control characters, which
+// could break its lines or move and clear a terminal, become "?".
+std::string PrintableText(std::string text);
+
 // printf-style formatting into a std::string.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -189,7 +189,7 @@ RunOutcome UpdateController::RunUpdate(device::TClassDevice& model, FirmwareSour
         path = *chosen;
     }
     const std::optional<device::ValidatedFirmware> firmware = LoadFirmware(model, source, path);
-    view.ShowFirmwareName(source == FirmwareSource::BuiltIn ? BuiltInText(model) : path.string());
+    view.ShowFirmwareName(source == FirmwareSource::BuiltIn ? BuiltInText(model) : core::PrintableText(path.string()));
 
     RunOutcome outcome = RunOutcome::Refused;
     if (firmware) {

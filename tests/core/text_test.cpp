@@ -142,6 +142,26 @@ TEST(FormatText, FormatsLikePrintf)
     EXPECT_EQ(core::FormatText("%s", std::string(5000, 'x').c_str()).size(), 5000u);
 }
 
+TEST(PrintableText, ControlCharactersBecomeQuestionMarks)
+{
+    const struct
+    {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"Q2 Gaming Keyboard", "Q2 Gaming Keyboard"},
+        {"line\nbreak\r", "line?break?"},
+        {"\x1b[2Jcleared", "?[2Jcleared"},
+        {std::string("nul\0in", 6), "nul?in"},
+        {"del\x7f", "del?"},
+        // UTF-8 beyond ASCII stays as it is.
+        {"键盘 Näppäimistö", "键盘 Näppäimistö"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::PrintableText(c.in), c.out) << c.out;
+    }
+}
+
 TEST(EqualsNoCase, ComparesAsciiWithoutCase)
 {
     const struct

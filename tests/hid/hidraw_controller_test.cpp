@@ -338,6 +338,8 @@ TEST_F(HidrawControllerTest, PermissionProblemIsToldOnceAndTheInterfaceDoesNotMa
 {
     system->nodes = {KeyboardNode("hidraw1"), KeyboardNode("hidraw2")};
     system->denied = {system->nodes[0].sysPath};
+    // The product string comes from the device: its control characters do not reach the message.
+    system->nodes[0].productName = "Keyboard\n\x1b[2J";
     controller->Enumerate();
     platform::HidDevice* device = CheckOut(0x8584);
     ASSERT_NE(device, nullptr);
@@ -345,6 +347,7 @@ TEST_F(HidrawControllerTest, PermissionProblemIsToldOnceAndTheInterfaceDoesNotMa
     EXPECT_EQ(device->Identity(), 2u);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("/dev/hidraw1"), std::string::npos);
+    EXPECT_NE(messages[0].find("Keyboard??[2J"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("70-fenwarde.rules"), std::string::npos);
     EXPECT_NE(messages[0].find("udevadm"), std::string::npos);
 

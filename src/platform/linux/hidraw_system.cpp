@@ -73,7 +73,7 @@ std::string PermissionMessage(const HidrawNode& node)
         "lib/udev/rules.d), then `sudo udevadm control --reload && sudo udevadm trigger`, and plug the keyboard "
         "in again. Until then this keyboard is not used.",
         node.devNode.c_str(), node.vendorId, node.productId, node.productName.empty() ? "" : ", ",
-        node.productName.c_str());
+        core::PrintableText(node.productName).c_str());
 }
 
 } // namespace platform
