@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -126,6 +127,40 @@ TEST_F(XTestTypistOnDisplay, CapsLockLeavesTheLettersAsWritten)
     XSync(display_, False);
     ASSERT_TRUE(CapsLocked());
     TypeAndExpect("Grüße, ñ Ab ÄÖ xyz");
+    EXPECT_TRUE(CapsLocked());
+    XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, 0);
+    XSync(display_, False);
+}
+
+// The program ends while a long text is being typed: the typist cuts the text short when it goes, and the keymap and
+// Caps Lock are as they were before, not left as the text needed them.
+TEST_F(XTestTypistOnDisplay, GoingWhileTypingGivesTheKeymapAndCapsLockBack)
+{
+    ASSERT_TRUE(XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, LockMask));
+    XSync(display_, False);
+    // Far more characters the keymap lacks than its spare codes hold at once: the text takes many runs.
+    QString text;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 3000; ++c) {
+        text += QChar(c);
+    }
+    platform::QtEventLoop loop;
+    auto typist = std::make_unique<platform::XTestTypist>(loop);
+    platform::XTestTypist* const typing = typist.get();
+    // The typist goes once the first characters have arrived, from inside the wait for the text.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!edit_->text().isEmpty()) {
+            watch.stop();
+            typist.reset();
+        }
+    });
+    watch.start(5);
+    static_cast<void>(typing->Type(text.toStdString()));
+    EXPECT_EQ(typist, nullptr) << "the text was typed before the typist could go";
+    QApplication::processEvents();
+    EXPECT_LT(edit_->text().size(), text.size());
+    EXPECT_TRUE(text.startsWith(edit_->text()));
+    EXPECT_EQ(KeymapOf(display_), before_);
     EXPECT_TRUE(CapsLocked());
     XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, 0);
     XSync(display_, False);

@@ -8,8 +8,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -68,13 +71,17 @@ void MapKeys(Display* display, std::vector<TypingRun::Mapping> mappings)
     }
 }
 
+// Set when the typist is going: the waits end at once, and the text is cut short.
+using StopFlag = std::atomic<bool>;
+
 // Reads this connection's events until one matches or the wait is over; whether one matched. The events that do not
 // match are not this typist's business.
-bool AwaitEvent(Display* display, std::chrono::milliseconds wait, const std::function<bool(XEvent&)>& matches)
+bool AwaitEvent(Display* display, std::chrono::milliseconds wait, const StopFlag& stop,
+                const std::function<bool(XEvent&)>& matches)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     XSync(display, False);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline && !stop) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
@@ -90,9 +97,9 @@ bool AwaitEvent(Display* display, std::chrono::milliseconds wait, const std::fun
 
 // Waits until the server has told this connection of a keymap change (it tells every client at once, in order
 // with their other events); false when no notice came in time.
-bool AwaitMappingNotice(Display* display)
+bool AwaitMappingNotice(Display* display, const StopFlag& stop)
 {
-    return AwaitEvent(display, XTestTypist::kNoticeWait, [](XEvent& event) {
+    return AwaitEvent(display, XTestTypist::kNoticeWait, stop, [](XEvent& event) {
         if (event.type != MappingNotify) {
             return false;
         }
@@ -151,7 +158,7 @@ Window PingableReceiver(Display* display, Window focus)
 // Waits until the receiving program has handled every event sent to it before now: it answers a _NET_WM_PING
 // only once it gets to it, and a program handles its events in order. So a keymap change has reached its keymap
 // and every key has been read when the answer comes, however busy the machine. False when no answer came.
-bool AwaitReceiver(Display* display, Window receiver, long stamp)
+bool AwaitReceiver(Display* display, Window receiver, long stamp, const StopFlag& stop)
 {
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
@@ -165,7 +172,7 @@ bool AwaitReceiver(Display* display, Window receiver, long stamp)
     event.xclient.data.l[1] = stamp;
     event.xclient.data.l[2] = static_cast<long>(receiver);
     XSendEvent(display, receiver, False, NoEventMask, &event);
-    return AwaitEvent(display, XTestTypist::kReceiverWait, [&](const XEvent& answer) {
+    return AwaitEvent(display, XTestTypist::kReceiverWait, stop, [&](const XEvent& answer) {
         return answer.type == ClientMessage && answer.xclient.window == root &&
                answer.xclient.message_type == protocols && static_cast<Atom>(answer.xclient.data.l[0]) == ping &&
                answer.xclient.data.l[1] == stamp;
@@ -173,19 +180,22 @@ bool AwaitReceiver(Display* display, Window receiver, long stamp)
 }
 
 // Lets the receiver catch up: by its answer to a ping when it takes pings, else by the settle time.
-void AwaitReceiverOrSettle(Display* display, Window receiver, long& stamp)
+void AwaitReceiverOrSettle(Display* display, Window receiver, long& stamp, const StopFlag& stop)
 {
     if (receiver != None) {
-        if (AwaitReceiver(display, receiver, ++stamp)) {
+        if (AwaitReceiver(display, receiver, ++stamp, stop) || stop) {
             return;
         }
         core::Log(core::LogCategory::App, "typing: the receiving window did not answer a ping in time");
     }
-    std::this_thread::sleep_for(SettleTime(display));
+    if (!stop) {
+        std::this_thread::sleep_for(SettleTime(display));
+    }
 }
 
 // Changes the keymap and waits until the receiving program has taken the change.
-void MapKeysAndSettle(Display* display, const std::vector<TypingRun::Mapping>& mappings, Window receiver, long& stamp)
+void MapKeysAndSettle(Display* display, const std::vector<TypingRun::Mapping>& mappings, Window receiver, long& stamp,
+                      const StopFlag& stop)
 {
     if (mappings.empty()) {
         return;
@@ -197,10 +207,10 @@ void MapKeysAndSettle(Display* display, const std::vector<TypingRun::Mapping>& m
         XNextEvent(display, &event);
     }
     MapKeys(display, mappings);
-    if (!AwaitMappingNotice(display)) {
+    if (!AwaitMappingNotice(display, stop) && !stop) {
         core::Log(core::LogCategory::App, "typing: no keymap notice came back from the X server");
     }
-    AwaitReceiverOrSettle(display, receiver, stamp);
+    AwaitReceiverOrSettle(display, receiver, stamp, stop);
 }
 
 // Caps Lock and a locked layout group other than the first change what a key types: they are let go while a
@@ -250,6 +260,11 @@ struct XTestTypist::State
     bool told = false;
     // Tells the answers to this typist's pings apart from other pings on the display.
     long pingStamp = 0x46570000;
+    StopFlag stopping{false};
+    // Whether a text is being typed, for the typist that waits for its end when it goes.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool typing = false;
 
     ~State()
     {
@@ -268,7 +283,14 @@ XTestTypist::XTestTypist(EventLoop& loop, const char* displayName) : state_(std:
     state_->named = displayName != nullptr;
 }
 
-XTestTypist::~XTestTypist() = default;
+XTestTypist::~XTestTypist()
+{
+    // A text still being typed is cut short after the keys under way, and its last step still gives the keymap
+    // back and locks Caps Lock and the layout group again: the program never leaves them changed behind it.
+    state_->stopping = true;
+    std::unique_lock lock(state_->mutex);
+    state_->ended.wait_for(lock, kStopWait, [this] { return !state_->typing; });
+}
 
 bool XTestTypist::Type(std::string_view text)
 {
@@ -310,9 +332,25 @@ bool XTestTypist::State::Connect()
 
 bool XTestTypist::State::Type(std::string_view text)
 {
-    if (text.empty() || !Connect()) {
+    if (text.empty() || stopping || !Connect()) {
         return false;
     }
+    {
+        const std::lock_guard lock(mutex);
+        typing = true;
+    }
+    struct Ended
+    {
+        State& state;
+        ~Ended()
+        {
+            {
+                const std::lock_guard lock(state.mutex);
+                state.typing = false;
+            }
+            state.ended.notify_all();
+        }
+    } const typed{*this};
     Window focus = None;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
@@ -356,11 +394,14 @@ bool XTestTypist::State::Type(std::string_view text)
     const TypingLocks locks = TypingLocks::Release(display);
     std::set<KeyCodeNumber> used;
     for (const TypingRun& run : runs) {
+        if (stopping) {
+            break;
+        }
         // A receiver reads a changed keymap from the server when it gets round to the change: if the keymap has
         // changed again by then (the next run, the give-back), it reads that one and its keys type nothing. So no
         // key goes on a remapped code before the receiver has taken the change, and the keymap changes again only
         // once it has read the keys.
-        MapKeysAndSettle(display, run.mappings, receiver, stamp);
+        MapKeysAndSettle(display, run.mappings, receiver, stamp, stopping);
         for (const TypingRun::Mapping& mapping : run.mappings) {
             used.insert(mapping.code);
         }
@@ -377,7 +418,7 @@ bool XTestTypist::State::Type(std::string_view text)
         XSync(display, False);
         // The receiver reads the keys of this run with its keymap before the next run or the give-back changes it.
         if (!used.empty()) {
-            AwaitReceiverOrSettle(display, receiver, stamp);
+            AwaitReceiverOrSettle(display, receiver, stamp, stopping);
         }
     }
     std::vector<TypingRun::Mapping> given;
@@ -387,7 +428,7 @@ bool XTestTypist::State::Type(std::string_view text)
     MapKeys(display, given);
     // The typist's own connection hears of the give-back too; the notice is read so that it does not wait there.
     if (!given.empty()) {
-        AwaitMappingNotice(display);
+        AwaitMappingNotice(display, stopping);
     }
     locks.Restore(display);
     XSync(display, False);

@@ -31,6 +31,9 @@ public:
     // How long it waits for the receiving program to answer a ping (a program that takes pings answers once it
     // has handled every event before it); without an answer the settle time stands in.
     static constexpr std::chrono::milliseconds kReceiverWait{10000};
+    // How long the typist, when it goes, waits for a text under way to be cut short and the keymap and locks to be
+    // given back (a settle sleep under way is the longest part).
+    static constexpr std::chrono::milliseconds kStopWait{kMostSettle + std::chrono::milliseconds(1000)};
 
     // Connects to the display named by displayName (null: $DISPLAY) when the first text is typed; waits by
     // pumping the loop.
