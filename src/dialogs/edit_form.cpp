@@ -1,5 +1,8 @@
 #include "dialogs/edit_form.h"
 
+#include "skin/dialog_keys.h"
+
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace dialogs {
@@ -69,6 +72,13 @@ QLineEdit* TFormEdit::MakeEdit(int maxLength)
     edit->setMaxLength(maxLength);
     edit->hide();
     return edit;
+}
+
+void TFormEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!skin::TakeDialogKey(skin_.get(), *event)) {
+        QDialog::keyPressEvent(event);
+    }
 }
 
 } // namespace dialogs

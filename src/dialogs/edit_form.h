@@ -43,6 +43,8 @@ public:
     skin::TSkin* Skin() const { return skin_.get(); }
 
 protected:
+    // Enter presses "Ok", Escape "Cancel", as clicks do.
+    void keyPressEvent(QKeyEvent* event) override;
     // False when the skin cannot be loaded.
     bool LoadSkin(std::string_view file, const QRect& area, std::function<void(skin::TSkinButton&)> onElement);
     void FreeSkin();

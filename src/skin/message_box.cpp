@@ -1,6 +1,9 @@
 #include "skin/message_box.h"
 
 #include "core/text_rows.h"
+#include "skin/dialog_keys.h"
+
+#include <QKeyEvent>
 
 namespace skin {
 namespace {
@@ -105,6 +108,13 @@ int ShowMessageBox(std::string_view skinFile, const std::string& message, const 
 {
     TFormHint* form = MessageBoxForm();
     return form != nullptr ? form->ShowMessage(skinFile, message, title, message2) : kModalCancel;
+}
+
+void TFormHint::keyPressEvent(QKeyEvent* event)
+{
+    if (!skin::TakeDialogKey(skin_.get(), *event)) {
+        QDialog::keyPressEvent(event);
+    }
 }
 
 } // namespace skin

@@ -48,6 +48,10 @@ public:
     TSkin* Skin() const { return skin_.get(); }
     int OpenMessageCount() const { return openCount_; }
 
+protected:
+    // Enter presses "Ok", Escape "Cancel", as clicks do.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void SetUpCaptions(const std::string& message, const std::string& title, const std::string& message2);
     std::string Text(int row) const;

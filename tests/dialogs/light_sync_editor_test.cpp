@@ -49,6 +49,8 @@ protected:
         return e.Picker().Edit(0).isEnabled() && e.Picker().Panel().isEnabled() &&
                e.Skin()->FindButton("UserDef1")->Enabled() && e.Skin()->FindButton("red")->Enabled();
     }
+    // Two changes are sent as they are made; then Cancel (escape: the key) sends the stored setting again.
+    void ExpectChangesSentAndTakenBack(bool escape);
 
     std::unique_ptr<LightSyncEditor> editor;
     LightSyncRecord record;
@@ -75,13 +77,28 @@ TEST_F(LightSyncEditorTest, ColourControlsFollowEffectAndModeSpeedFollowsBoth)
     });
 }
 
+// Cancel, clicked or pressed with Escape, gives the stored setting back.
 TEST_F(LightSyncEditorTest, EveryChangeIsSentAtOnceAndCancelGivesTheOldSettingBack)
 {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "the Cancel button");
+        ExpectChangesSentAndTakenBack(escape);
+    }
+}
+
+void LightSyncEditorTest::ExpectChangesSentAndTakenBack(bool escape)
+{
+    sent.clear();
     const LightSyncRecord before = record;
-    const int result = Run([](LightSyncEditor& e) {
+    const int result = Run([escape](LightSyncEditor& e) {
         e.ChooseEffect(3);
         e.Skin()->FireButton("Device Icon Keyboard");
-        e.Skin()->FireButton("Cancel");
+        if (escape) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&e, &press);
+        } else {
+            e.Skin()->FireButton("Cancel");
+        }
     });
     EXPECT_EQ(result, dialogs::kResultCancel);
     EXPECT_EQ(record, before);

@@ -156,6 +156,35 @@ TEST_F(ProfileManagerTest, OkHandsBackTheChoiceCancelKeepsTheBlock)
     EXPECT_EQ(block.Chosen(), 2);
 }
 
+// Outside the edits Enter is "Ok" and Escape "Cancel"; inside them they store and give back the edit (above).
+TEST_F(ProfileManagerTest, KeysOutsideTheEditsPressOkAndCancel)
+{
+    const auto press = [](ProfileManager& d, Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &event);
+    };
+    auto dialog = Make();
+    const ProfileExchange before = block;
+    EXPECT_EQ(Run(*dialog,
+                  [&](ProfileManager& d) {
+                      d.Skin()->FireButton("Profile3");
+                      dialogtest::Type(d.NameEdit(), "Not kept", Qt::Key_Enter);
+                      EXPECT_TRUE(d.isVisible()) << "Enter in the edit stores it and leaves the dialog open";
+                      press(d, Qt::Key_Escape);
+                  }),
+              dialogs::kResultCancel);
+    EXPECT_EQ(block.bytes, before.bytes);
+    EXPECT_EQ(Run(*dialog,
+                  [&](ProfileManager& d) {
+                      d.Skin()->FireButton("Profile3");
+                      dialogtest::Type(d.NameEdit(), "Kept", Qt::Key_Enter);
+                      press(d, Qt::Key_Return);
+                  }),
+              dialogs::kResultOk);
+    EXPECT_EQ(block.Chosen(), 2);
+    EXPECT_EQ(block.Name(2), u"Kept");
+}
+
 TEST_F(ProfileManagerTest, PathsAreStoredAsTypedOrChosenAndAnEmptyOneUnlinks)
 {
     chosenProgram = fs::path("/home/u/Games/Shooter");

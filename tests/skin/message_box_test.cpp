@@ -3,6 +3,8 @@
 #include "skin/centre_edit.h"
 #include "skin/message_box.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -72,6 +74,36 @@ TEST_F(MessageBoxTest, OkGivesOneAndCancelOrExitTwo)
     }
     EXPECT_EQ(counts, (std::vector<int>{1, 0, 1, 0, 1, 0}));
     EXPECT_EQ(seenTitle, "Title");
+}
+
+// Enter and Escape press the box's "Ok" and "Cancel" as clicks do; a disabled "Cancel" leaves Escape without effect.
+TEST_F(MessageBoxTest, EnterPressesOkAndEscapeCancel)
+{
+    const auto key = [this](Qt::Key pressed) {
+        return [this, pressed](skin::TSkin&) {
+            QKeyEvent press(QEvent::KeyPress, pressed, Qt::NoModifier);
+            QCoreApplication::sendEvent(&form, &press);
+        };
+    };
+    const auto disableCancel = [](skin::TSkin& skin) { skin.SetEnabled("Cancel", false); };
+    const struct
+    {
+        const char* name;
+        std::vector<std::function<void(skin::TSkin&)>> steps;
+        int result;
+    } cases[] = {
+        {"Enter", {key(Qt::Key_Return)}, skin::kModalOk},
+        {"keypad Enter", {key(Qt::Key_Enter)}, skin::kModalOk},
+        {"Escape", {key(Qt::Key_Escape)}, skin::kModalCancel},
+        // Escape does nothing, so the box is still there for the click on "Ok".
+        {"Escape with Cancel disabled", {disableCancel, key(Qt::Key_Escape), Click(100, 175)}, skin::kModalOk},
+        {"another key", {key(Qt::Key_A), key(Qt::Key_Space), Click(200, 175)}, skin::kModalCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WhenShown(c.steps);
+        EXPECT_EQ(skin::ShowMessageBox("skin_message.ini", "Message", "Title", ""), c.result);
+    }
 }
 
 TEST_F(MessageBoxTest, CaptionsAreDisabledAndReleasingOutsideOkKeepsTheBoxOpen)

@@ -1,5 +1,9 @@
 #include "macro/window/form_setup.h"
 
+#include "skin/dialog_keys.h"
+
+#include <QKeyEvent>
+
 namespace macro {
 
 namespace {
@@ -134,6 +138,13 @@ void TFormSetup::Clicked(skin::TSkinButton* element)
         Finish(kResultCancel);
     } else if (page_) {
         page_->Click(*element);
+    }
+}
+
+void TFormSetup::keyPressEvent(QKeyEvent* event)
+{
+    if (!skin::TakeDialogKey(skin_.get(), *event)) {
+        QDialog::keyPressEvent(event);
     }
 }
 

@@ -94,6 +94,10 @@ public:
     // Gives a skin of the window its captions in the language of the texts.
     void Caption(skin::TSkin& skin, std::span<const CaptionElement> captions) const;
 
+protected:
+    // Enter presses "Ok", Escape "Cancel", as clicks do.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void Clicked(skin::TSkinButton* element);
 
