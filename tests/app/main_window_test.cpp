@@ -53,6 +53,14 @@ namespace fs = std::filesystem;
 using app::TForm1;
 using fakes::FakeModel;
 
+// A program start that names one file.
+platform::ProgramStart StartOf(const std::string& file)
+{
+    platform::ProgramStart start;
+    start.paths = {file};
+    return start;
+}
+
 // Runs steps inside a dialog's own loop once it shows (opening it may first wait for the keyboards).
 void WhenShown(QWidget& dialog, std::function<void()> steps, int delayMs = 0)
 {
@@ -853,7 +861,7 @@ TEST_F(MainWindowTest, AStartingLinkedProgramSwitchesItsModel)
     window_->DeviceServices().SetProgramSwitching(false, false);
     window_->DeviceServices().SetProgramSwitching(true, false);
     ASSERT_TRUE(watch->IsWatching());
-    watch->handler("/opt/games/RACER");
+    watch->handler(StartOf("/opt/games/RACER"));
     EXPECT_EQ(model.CurrentProfile(), 0) << "the switch is posted, not made at once";
     Settle();
     EXPECT_EQ(model.CurrentProfile(), 2);
@@ -1166,7 +1174,7 @@ TEST_F(MainWindowTest, AConfirmedKeyDialogLandsInItsProfileOrIsDroppedWhenTheKey
                 Settle();
                 break;
             case Happening::LinkedProgramStarts:
-                window_->DeviceServices().Switching().ProgramStarted(program);
+                window_->DeviceServices().Switching().ProgramStarted(StartOf(program));
                 Settle();
                 break;
             case Happening::KeyboardGoes:
