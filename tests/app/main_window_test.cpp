@@ -1011,6 +1011,17 @@ TEST_F(MainWindowTest, TheProfileManagerEditsTheCurrentModelsProfiles)
     });
     EXPECT_EQ(model.CurrentProfile(), 0);
     EXPECT_EQ(core::ReadUtf16Field(model.ProfileRecord(0, nullptr), 0, 20), u"Applied");
+
+    // The program chooser offers Windows programs, which Wine runs, and the one chosen is linked.
+    chosenFile_ = folder_ / "Games" / "Racer.exe";
+    chosenFilters_.clear();
+    run([](dialogs::ProfileManager& manager) {
+        manager.Skin()->FireButton("Profile5");
+        manager.Skin()->FireButton("browser");
+        manager.Skin()->FireButton("Ok");
+    });
+    EXPECT_EQ(chosenFilters_, std::vector<std::string>{"open  Programs|*|EXE|*.exe"});
+    EXPECT_EQ(model.ProgramPath(4), core::Utf8ToUtf16(chosenFile_->string()));
 }
 
 // A launch or text key gets its program or text from its dialog (at most 520 characters; an empty one
