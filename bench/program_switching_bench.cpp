@@ -16,6 +16,10 @@
 // source's whole cost per second while it watches. Target: under 0.2 % of one core, 2 ms per look
 // ("target_ratio"). While it does not watch it has no timer and reads nothing.
 //
+// BM_ProcWatchIdleMinute: the /proc source watching for a minute on the Qt event loop, as the program runs it:
+// the processor time the whole process took meanwhile, as a share of one core ("core_percent"; "told" counts the
+// programs that started on the machine meanwhile, each read). Target: under 0.2 % ("target_ratio").
+//
 // BM_MadeUpProcLook/N: the same look over a made-up /proc tree of N processes (300, 2000), none new: the cost
 // grows with the number of processes listed. BM_MadeUpProcAllNew/N: a look at which all N processes are new, each
 // read (owner, stat, exe, command line, the parent's exe and command line) and its program told from it: the
@@ -33,6 +37,9 @@
 #include "emulator/software_keyboard.h"
 #include "platform/linux/proc_program_watch.h"
 #include "platform/linux/x11_program_watch.h"
+#include "platform/qt/qt_event_loop.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -40,6 +47,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -264,6 +272,47 @@ void BM_ProcessScanLook(benchmark::State& state)
     TimeLooks(state, "/proc");
 }
 BENCHMARK(BM_ProcessScanLook)->Unit(benchmark::kMicrosecond);
+
+// Processor time of this process so far, user and system, in seconds.
+double ProcessorSeconds()
+{
+    rusage usage = {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_ProcWatchIdleMinute(benchmark::State& state)
+{
+    int argc = 1;
+    char name[] = "program_switching_bench";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    platform::QtEventLoop loop;
+    platform::ProcProgramWatch watch(loop);
+    int told = 0;
+    watch.SetHandler([&](const platform::ProgramStart&) { ++told; });
+    constexpr auto kMinute = std::chrono::seconds(60);
+    double share = 0;
+    for (auto _ : state) {
+        watch.SetWatching(true);
+        const double before = ProcessorSeconds();
+        const Clock::time_point start = Clock::now();
+        while (Clock::now() - start < kMinute) {
+            loop.ProcessEvents(std::chrono::seconds(1));
+        }
+        const double used = ProcessorSeconds() - before;
+        watch.SetWatching(false);
+        share = used / std::chrono::duration<double>(kMinute).count();
+        state.SetIterationTime(used);
+    }
+    state.counters["core_percent"] = share * 100;
+    state.counters["target_ratio"] = share * 100 / 0.2;
+    state.counters["told"] = told;
+}
+BENCHMARK(BM_ProcWatchIdleMinute)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A made-up /proc of count processes of this user: children of one shell running scripts, programs and a Wine
 // game, as a desktop has them.

@@ -12,12 +12,6 @@ namespace platform {
 
 namespace {
 
-std::string_view FileNameOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 bool GivesInlineCode(const Interpreter& interpreter, std::string_view option)
 {
     if (option == "--eval" || option == "--print" || option == "--command") {
@@ -107,7 +101,7 @@ ProgramStart ProgramOfProcess(const ProcessView& process)
 {
     ProgramStart start;
     AddOnce(start.paths, ProgramFile(process.executable));
-    const std::string_view name = FileNameOf(process.executable);
+    const std::string name = std::filesystem::path(process.executable).filename().string();
     if (const Interpreter* interpreter = FindInterpreter(name)) {
         const std::string script = ScriptArgument(*interpreter, process.arguments);
         if (!script.empty()) {
