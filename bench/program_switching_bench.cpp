@@ -15,8 +15,18 @@
 // BM_ProcessScanLook: one look of the /proc source with 300 processes of this user running and none new, the
 // source's whole cost per second while it watches. Target: under 0.2 % of one core, 2 ms per look
 // ("target_ratio"). While it does not watch it has no timer and reads nothing.
+//
+// BM_ProcWatchIdleMinute: the /proc source watching for a minute on the Qt event loop, as the program runs it:
+// the processor time the whole process took meanwhile, as a share of one core ("core_percent"; "told" counts the
+// programs that started on the machine meanwhile, each read). Target: under 0.2 % ("target_ratio").
+//
+// BM_MadeUpProcLook/N: the same look over a made-up /proc tree of N processes (300, 2000), none new: the cost
+// grows with the number of processes listed. BM_MadeUpProcAllNew/N: a look at which all N processes are new, each
+// read (owner, stat, exe, command line, the parent's exe and command line) and its program told from it: the
+// burst after many programs started at once.
 
 #include "tests/support/fake_device_services.h"
+#include "tests/support/made_up_proc.h"
 #include "tests/support/spawned_program.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,6 +37,9 @@
 #include "emulator/software_keyboard.h"
 #include "platform/linux/proc_program_watch.h"
 #include "platform/linux/x11_program_watch.h"
+#include "platform/qt/qt_event_loop.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -34,6 +47,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -235,14 +249,10 @@ void BM_SwitchByNewProcess(benchmark::State& state)
 }
 BENCHMARK(BM_SwitchByNewProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
-void BM_ProcessScanLook(benchmark::State& state)
+// Looks at a /proc tree in which nothing is new, against the 2 ms a look may take.
+void TimeLooks(benchmark::State& state, const fs::path& procRoot)
 {
-    fwtest::TempFolder folder{"fw-bench-scan"};
-    std::vector<std::unique_ptr<fwtest::SpawnedProgram>> running;
-    for (int i = 0; i < 300; ++i) {
-        running.push_back(std::make_unique<fwtest::SpawnedProgram>("sleep", std::vector<std::string>{"120"}));
-    }
-    platform::ProcessScan scan("/proc", ::getuid());
+    platform::ProcessScan scan(procRoot, ::getuid());
     scan.Baseline();
     for (auto _ : state) {
         benchmark::DoNotOptimize(scan.NewPrograms());
@@ -251,7 +261,106 @@ void BM_ProcessScanLook(benchmark::State& state)
     state.counters["target_ratio"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.002,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_ProcessScanLook(benchmark::State& state)
+{
+    fwtest::TempFolder folder{"fw-bench-scan"};
+    std::vector<std::unique_ptr<fwtest::SpawnedProgram>> running;
+    for (int i = 0; i < 300; ++i) {
+        running.push_back(std::make_unique<fwtest::SpawnedProgram>("sleep", std::vector<std::string>{"120"}));
+    }
+    TimeLooks(state, "/proc");
+}
 BENCHMARK(BM_ProcessScanLook)->Unit(benchmark::kMicrosecond);
+
+// Processor time of this process so far, user and system, in seconds.
+double ProcessorSeconds()
+{
+    rusage usage = {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_ProcWatchIdleMinute(benchmark::State& state)
+{
+    int argc = 1;
+    char name[] = "program_switching_bench";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    platform::QtEventLoop loop;
+    platform::ProcProgramWatch watch(loop);
+    int told = 0;
+    watch.SetHandler([&](const platform::ProgramStart&) { ++told; });
+    constexpr auto kMinute = std::chrono::seconds(60);
+    double share = 0;
+    for (auto _ : state) {
+        watch.SetWatching(true);
+        const double before = ProcessorSeconds();
+        const Clock::time_point start = Clock::now();
+        while (Clock::now() - start < kMinute) {
+            loop.ProcessEvents(std::chrono::seconds(1));
+        }
+        const double used = ProcessorSeconds() - before;
+        watch.SetWatching(false);
+        share = used / std::chrono::duration<double>(kMinute).count();
+        state.SetIterationTime(used);
+    }
+    state.counters["core_percent"] = share * 100;
+    state.counters["target_ratio"] = share * 100 / 0.2;
+    state.counters["told"] = told;
+}
+BENCHMARK(BM_ProcWatchIdleMinute)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A made-up /proc of count processes of this user: children of one shell running scripts, programs and a Wine
+// game, as a desktop has them.
+void FillMadeUpProc(const fwtest::MadeUpProc& proc, int count)
+{
+    const fs::path shell = proc.File("usr/bin/bash");
+    const fs::path python = proc.File("usr/bin/python3");
+    const fs::path wine = proc.File("usr/bin/wine64-preloader");
+    const fs::path program = proc.File("usr/lib/app/app");
+    const fs::path script = proc.File("home/u/bin/tool.py");
+    proc.Add(1, {shell, {"bash"}, 0, 1});
+    for (int pid = 2; pid <= count; ++pid) {
+        switch (pid % 4) {
+        case 0:
+            proc.Add(pid, {python, {"python3", script.string(), "--watch"}, 1, 100});
+            break;
+        case 1:
+            proc.Add(pid, {wine, {"Z:\\opt\\games\\Game.exe", "-windowed"}, 1, 100});
+            break;
+        default:
+            proc.Add(pid, {program, {program.string(), "--type=renderer", "--lang=en"}, 1, 100});
+            break;
+        }
+    }
+    proc.SetUptime(100);
+}
+
+void BM_MadeUpProcLook(benchmark::State& state)
+{
+    const fwtest::MadeUpProc proc;
+    FillMadeUpProc(proc, static_cast<int>(state.range(0)));
+    TimeLooks(state, proc.Root());
+}
+BENCHMARK(BM_MadeUpProcLook)->Arg(300)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_MadeUpProcAllNew(benchmark::State& state)
+{
+    const fwtest::MadeUpProc proc;
+    FillMadeUpProc(proc, static_cast<int>(state.range(0)));
+    std::size_t told = 0;
+    for (auto _ : state) {
+        platform::ProcessScan scan(proc.Root(), ::getuid());
+        told = scan.NewPrograms().size();
+        benchmark::DoNotOptimize(told);
+    }
+    state.counters["told"] = static_cast<double>(told);
+}
+BENCHMARK(BM_MadeUpProcAllNew)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

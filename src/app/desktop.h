@@ -12,7 +12,7 @@ struct FileRequest
     bool save = false;
     // With its dot: ".NFW".
     std::string defaultExtension;
-    // "Title|*.ext".
+    // "Title|*.ext", optionally with more "|Title|pattern" choices (FileDialogFilters).
     std::string filter;
     std::string fileName;
     std::filesystem::path folder;

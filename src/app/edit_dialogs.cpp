@@ -63,9 +63,9 @@ EditDialogs::~EditDialogs()
 
 std::optional<std::filesystem::path> EditDialogs::ChooseProgram(const std::filesystem::path& current)
 {
-    // Programs here carry no extension: every file is offered.
+    // Programs here mostly carry no extension: every file is offered, and Windows programs (run by Wine) apart.
     FileRequest request;
-    request.filter = "EXE|*";
+    request.filter = "Programs|*|EXE|*.exe";
     request.fileName = current.filename().string();
     request.folder = current.parent_path();
     return window_.Dialogs().ChooseFile(request);

@@ -1,9 +1,14 @@
 #include "app/program_switching.h"
 
 #include "app/instance_messages.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "platform/program_file.h"
+#include "platform/wine_paths.h"
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace app {
 
@@ -18,7 +23,7 @@ void ProgramSwitching::SetWatch(std::unique_ptr<platform::ProgramStartWatch> wat
     }
     watch_ = std::move(watch);
     if (watch_) {
-        watch_->SetHandler([this](const std::string& executable) { ProgramStarted(executable); });
+        watch_->SetHandler([this](const platform::ProgramStart& start) { ProgramStarted(start); });
     }
     Update();
 }
@@ -40,6 +45,8 @@ void ProgramSwitching::Hold(bool hold)
 
 void ProgramSwitching::Update()
 {
+    // The links may have changed, or the files they name since the watch last ran.
+    linkedFiles_.clear();
     active_ = requested_ && remembered_ && holds_ == 0;
     if (watch_) {
         watch_->SetWatching(active_ && AnyProgramLinked());
@@ -57,16 +64,61 @@ bool ProgramSwitching::AnyProgramLinked() const
     return linked;
 }
 
-void ProgramSwitching::ProgramStarted(const std::string& executable)
+std::string ProgramSwitching::LinkedFile(const std::string& path) const
 {
+    const auto known = linkedFiles_.find(path);
+    if (known != linkedFiles_.end()) {
+        return known->second;
+    }
+    std::string file = platform::ProgramFile(path);
+    linkedFiles_.emplace(path, file);
+    return file;
+}
+
+std::optional<std::string> ProgramSwitching::LinkedFileByName(const std::string& fileName) const
+{
+    std::vector<std::string> named;
+    models_.ForEach([&](int, device::TClassDevice& model) {
+        for (int p = 0; p < device::kProfileCount; ++p) {
+            std::string file = model.ProgramFile(p);
+            const bool sameName = core::EqualsNoCase(platform::WindowsFileName(file), fileName);
+            const bool counted = std::any_of(named.begin(), named.end(),
+                                             [&](const std::string& other) { return core::EqualsNoCase(other, file); });
+            if (!file.empty() && sameName && !counted) {
+                named.push_back(std::move(file));
+            }
+        }
+    });
+    if (named.size() > 1) {
+        core::Log(core::LogCategory::App, "a Windows program known only as \"" + fileName + "\" matches " +
+                                              std::to_string(named.size()) +
+                                              " linked programs of that name; no profile is switched");
+    }
+    return named.size() == 1 ? std::optional<std::string>(named.front()) : std::nullopt;
+}
+
+void ProgramSwitching::ProgramStarted(const platform::ProgramStart& start)
+{
+    if (!active_ || !post_) {
+        return;
+    }
     // Nothing shorter than two characters names a program.
-    if (!active_ || executable.size() < 2 || !post_) {
+    std::vector<std::string> files;
+    std::copy_if(start.paths.begin(), start.paths.end(), std::back_inserter(files),
+                 [](const std::string& path) { return path.size() >= 2; });
+    if (!start.windowsFileName.empty()) {
+        if (std::optional<std::string> file = LinkedFileByName(start.windowsFileName)) {
+            files.push_back(std::move(*file));
+        }
+    }
+    if (files.empty()) {
         return;
     }
     const std::intptr_t handle = handle_ ? handle_() : 0;
     models_.ForEach([&](int index, device::TClassDevice& model) {
         for (int p = 0; p < device::kProfileCount; ++p) {
-            if (model.MatchProgram(p, executable) >= 0) {
+            if (std::any_of(files.begin(), files.end(),
+                            [&](const std::string& file) { return model.MatchProgram(p, file) >= 0; })) {
                 post_(kMsgSelectProfile, static_cast<std::uintptr_t>(p + 256 * index), handle);
             }
         }

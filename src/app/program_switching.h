@@ -5,16 +5,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace app {
 
-// Program-based profile switching: when a program starts whose path a profile links, the keyboard of that
+// Program-based profile switching: when a program starts whose file a profile links, the keyboard of that
 // profile's model is switched to it. A start is answered by posting the select-profile message (one per
 // matching profile, in table and profile order) to the main window, which checks it and switches; closing a
 // program switches nothing back.
+//
+// A linked path and a started program are compared as the files they name (platform::ProgramFile: links
+// followed, letter case ignored); a start names its executable, the script its interpreter runs or the Windows
+// program its Wine loader runs. A Windows program known only by its file name matches the linked program with
+// that file name (ignoring case) when exactly one file of that name is linked; when several are, it is a tie
+// and nothing is switched (told in the log).
 //
 // The switching is on or off; a remembered state says what a resumption returns to, so that a suspension
 // (the interface lock, a dialog) ends in the state from before. The program-start watch runs only while the
@@ -43,8 +50,10 @@ public:
     void Refresh() { Update(); }
     bool IsRemembered() const { return remembered_; }
 
-    // A program started (its executable's path).
-    void ProgramStarted(const std::string& executable);
+    void ProgramStarted(const platform::ProgramStart& start);
+    // The file a linked path names, resolved once while the switching stays as it is (the paths, the watch):
+    // a program start asks for every linked one.
+    std::string LinkedFile(const std::string& path) const;
 
     // The model and profile a select-profile message names, when it is one of ours and both are in range.
     struct Target
@@ -58,6 +67,8 @@ public:
 private:
     bool AnyProgramLinked() const;
     void Update();
+    // The one linked file with the file name of a Windows program; none without one or with a tie.
+    std::optional<std::string> LinkedFileByName(const std::string& fileName) const;
 
     const ModelRegistry& models_;
     Post post_;
@@ -67,6 +78,7 @@ private:
     bool remembered_ = false;
     int holds_ = 0;
     bool active_ = false;
+    mutable std::map<std::string, std::string> linkedFiles_;
 };
 
 } // namespace app

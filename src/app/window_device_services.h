@@ -101,6 +101,7 @@ public:
     void AdoptReadBackMacro(device::ButtonRecord& record) override;
     void SetProgramSwitching(bool active, bool remember) override;
     void ProgramPathsChanged() override { switching_.Refresh(); }
+    std::string LinkedProgramFile(const std::string& path) const override { return switching_.LinkedFile(path); }
     void ProfileSelected(const device::TClassDevice& model) override
     {
         if (onProfileSelected) {

@@ -502,15 +502,15 @@ std::span<const PageEntry> TClassDevice::PageTable() const
 
 int TClassDevice::MatchProgram(int profile, const std::string& path)
 {
-    if (profile < 0 || profile >= kProfileCount || path.empty()) {
+    if (path.empty()) {
         return -1;
     }
-    const std::u16string_view own = UpToZero(programPaths[static_cast<std::size_t>(profile)]);
+    const std::string own = ProgramFile(profile);
     // A profile without a program is linked to none.
     if (own.empty()) {
         return -1;
     }
-    return core::EqualsNoCase(core::Utf16ToUtf8(own), path) ? appliedProfile : -1;
+    return core::EqualsNoCase(own, path) ? appliedProfile : -1;
 }
 
 bool TClassDevice::BuildPages(const std::filesystem::path&, int, int)
@@ -584,6 +584,12 @@ std::u16string TClassDevice::ProgramPath(int profile) const
         return {};
     }
     return std::u16string(UpToZero(programPaths[static_cast<std::size_t>(profile)]));
+}
+
+std::string TClassDevice::ProgramFile(int profile) const
+{
+    const std::u16string path = ProgramPath(profile);
+    return path.empty() ? std::string() : services.LinkedProgramFile(core::Utf16ToUtf8(path));
 }
 
 void TClassDevice::TakeProgramPaths()

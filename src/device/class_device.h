@@ -116,7 +116,8 @@ public:
     // The profile record and, when programPath is given, its program path field (UTF-16LE bytes).
     virtual std::span<std::uint8_t> ProfileRecord(int profile, core::MutableBytes* programPath);
     virtual std::span<const PageEntry> PageTable() const;
-    // appliedProfile when the profile's program path equals path (ignoring case), else -1.
+    // appliedProfile when the file the profile's program path names (ProgramFile) equals path, the path of a
+    // started program's file, ignoring case; else -1.
     virtual int MatchProgram(int profile, const std::string& path);
     // The main window is the services object; pages are placed with their top left corner at (left, top).
     virtual bool BuildPages(const std::filesystem::path& skinsFolder, int left, int top);
@@ -177,6 +178,8 @@ public:
     int CurrentProfile() const { return currentProfile; }
     // The program path of a profile (0..4) for program-based switching, up to its zero.
     std::u16string ProgramPath(int profile) const;
+    // The file that path names, as the services resolve it; empty when the profile links no program.
+    std::string ProgramFile(int profile) const;
     // Takes the program paths switching compares from the profile records (after they were loaded or edited), so a
     // program linked in them switches at once; the switching looks again whether any is linked.
     void TakeProgramPaths();

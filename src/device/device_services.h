@@ -127,6 +127,9 @@ public:
     virtual void SetProgramSwitching(bool active, bool remember) = 0;
     // The program paths of a model's profiles changed: the switching looks again whether any is linked.
     virtual void ProgramPathsChanged() {}
+    // The file a linked program's path names, in the form in which program starts name theirs (links followed);
+    // services that look at no files give the path as it is.
+    virtual std::string LinkedProgramFile(const std::string& path) const { return path; }
     // A model showed another profile (the window's profile caption follows).
     virtual void ProfileSelected(const TClassDevice& model) { (void)model; }
     // The desktop's keyboard auto-repeat, which the models set from their profiles.

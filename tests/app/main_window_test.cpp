@@ -53,6 +53,14 @@ namespace fs = std::filesystem;
 using app::TForm1;
 using fakes::FakeModel;
 
+// A program start that names one file.
+platform::ProgramStart StartOf(const std::string& file)
+{
+    platform::ProgramStart start;
+    start.paths = {file};
+    return start;
+}
+
 // Runs steps inside a dialog's own loop once it shows (opening it may first wait for the keyboards).
 void WhenShown(QWidget& dialog, std::function<void()> steps, int delayMs = 0)
 {
@@ -853,7 +861,7 @@ TEST_F(MainWindowTest, AStartingLinkedProgramSwitchesItsModel)
     window_->DeviceServices().SetProgramSwitching(false, false);
     window_->DeviceServices().SetProgramSwitching(true, false);
     ASSERT_TRUE(watch->IsWatching());
-    watch->handler("/opt/games/RACER");
+    watch->handler(StartOf("/opt/games/RACER"));
     EXPECT_EQ(model.CurrentProfile(), 0) << "the switch is posted, not made at once";
     Settle();
     EXPECT_EQ(model.CurrentProfile(), 2);
@@ -1003,6 +1011,17 @@ TEST_F(MainWindowTest, TheProfileManagerEditsTheCurrentModelsProfiles)
     });
     EXPECT_EQ(model.CurrentProfile(), 0);
     EXPECT_EQ(core::ReadUtf16Field(model.ProfileRecord(0, nullptr), 0, 20), u"Applied");
+
+    // The program chooser offers Windows programs, which Wine runs, and the one chosen is linked.
+    chosenFile_ = folder_ / "Games" / "Racer.exe";
+    chosenFilters_.clear();
+    run([](dialogs::ProfileManager& manager) {
+        manager.Skin()->FireButton("Profile5");
+        manager.Skin()->FireButton("browser");
+        manager.Skin()->FireButton("Ok");
+    });
+    EXPECT_EQ(chosenFilters_, std::vector<std::string>{"open  Programs|*|EXE|*.exe"});
+    EXPECT_EQ(model.ProgramPath(4), core::Utf8ToUtf16(chosenFile_->string()));
 }
 
 // A launch or text key gets its program or text from its dialog (at most 520 characters; an empty one
@@ -1166,7 +1185,7 @@ TEST_F(MainWindowTest, AConfirmedKeyDialogLandsInItsProfileOrIsDroppedWhenTheKey
                 Settle();
                 break;
             case Happening::LinkedProgramStarts:
-                window_->DeviceServices().Switching().ProgramStarted(program);
+                window_->DeviceServices().Switching().ProgramStarted(StartOf(program));
                 Settle();
                 break;
             case Happening::KeyboardGoes:

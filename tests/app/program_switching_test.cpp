@@ -30,7 +30,13 @@ public:
     }
     bool IsWatching() const override { return on_; }
     const char* Describe() const override { return "recorded starts"; }
-    void Start(const std::string& executable) const { handler_(executable); }
+    void Start(const std::string& executable) const
+    {
+        platform::ProgramStart start;
+        start.paths = {executable};
+        handler_(start);
+    }
+    void Start(const platform::ProgramStart& start) const { handler_(start); }
 
 private:
     std::vector<bool>& watching_;
@@ -147,18 +153,18 @@ TEST_F(ProgramSwitchingTest, EachMatchingProfilePostsOneMessageInTableOrder)
 
 TEST_F(ProgramSwitchingTest, NothingIsPostedWithoutAMatchOrWhileOff)
 {
-    Model(0).LinkProgram(2, u"/bin/x");
+    Model(0).LinkProgram(2, u"/games/x");
     switching.Set(true, true);
     // Empty profiles link nothing, however short the path.
-    for (const char* path : {"", "/", "/bin/y", "/bin/x2"}) {
+    for (const char* path : {"", "/", "/games/y", "/games/x2"}) {
         watch->Start(path);
     }
     EXPECT_TRUE(posted.empty());
     switching.Set(false, false);
-    switching.ProgramStarted("/bin/x");
+    watch->Start("/games/x");
     EXPECT_TRUE(posted.empty()) << "suspended";
     switching.Set(true, false);
-    switching.ProgramStarted("/bin/x");
+    watch->Start("/games/x");
     EXPECT_EQ(posted, (std::vector<Posted>{Select(0, 2)}));
 }
 
@@ -194,11 +200,11 @@ TEST(DesktopProgramWatchTest, WithoutADisplayTheProcessesAreWatched)
     auto processes = std::make_unique<RecordingWatch>(watching);
     RecordingWatch& recorded = *processes;
     std::vector<std::string> told;
-    platform::DesktopProgramWatch watch(loop, nullptr, std::move(processes),
+    platform::DesktopProgramWatch watch(loop, nullptr, std::move(processes), false,
                                         [&](const char* source) { told.emplace_back(source); });
     EXPECT_EQ(told, std::vector<std::string>{"recorded starts"});
     std::vector<std::string> started;
-    watch.SetHandler([&](const std::string& path) { started.push_back(path); });
+    watch.SetHandler([&](const platform::ProgramStart& start) { started.push_back(start.paths.at(0)); });
     watch.SetWatching(true);
     EXPECT_TRUE(recorded.IsWatching());
     recorded.Start("/opt/game/run");
@@ -206,6 +212,40 @@ TEST(DesktopProgramWatchTest, WithoutADisplayTheProcessesAreWatched)
     watch.SetWatching(false);
     EXPECT_FALSE(recorded.IsWatching());
     EXPECT_EQ(told.size(), 1u) << "the choice did not change";
+}
+
+TEST(DesktopProgramWatchTest, AWaylandSessionIsToldByItsDisplayOrItsSessionType)
+{
+    struct Case
+    {
+        const char* waylandDisplay;
+        const char* sessionType;
+        bool wayland;
+    };
+    const Case cases[] = {
+        {"wayland-0", nullptr, true}, {nullptr, "wayland", true}, {"wayland-1", "x11", true}, {"", "x11", false},
+        {nullptr, "x11", false},      {nullptr, nullptr, false},  {"", "Wayland ", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::IsWaylandSession(c.waylandDisplay, c.sessionType), c.wayland)
+            << (c.waylandDisplay ? c.waylandDisplay : "(unset)") << " " << (c.sessionType ? c.sessionType : "(unset)");
+    }
+}
+
+// Without a display a Wayland session has new processes alone, and the choice says why.
+TEST(DesktopProgramWatchTest, AWaylandSessionWithoutXWaylandWatchesProcesses)
+{
+    platform::QueueEventLoop loop;
+    std::vector<bool> watching;
+    auto processes = std::make_unique<RecordingWatch>(watching);
+    RecordingWatch& recorded = *processes;
+    std::vector<std::string> told;
+    platform::DesktopProgramWatch watch(loop, nullptr, std::move(processes), true,
+                                        [&](const char* source) { told.emplace_back(source); });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().find("Wayland"), std::string::npos) << told.front();
+    watch.SetWatching(true);
+    EXPECT_TRUE(recorded.IsWatching());
 }
 
 } // namespace

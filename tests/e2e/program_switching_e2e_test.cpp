@@ -15,10 +15,10 @@ using namespace fwtest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Program-based switching in the real program: profile 3 of the VQ47 links a copy of a small program stored in
-// other letter case than its file has; starting the copy switches that keyboard to the profile, which the
-// program then writes as the active one. With a window manager the new window tells it; with no display at
-// all, the new process does.
+// Program-based switching in the real program: profile 3 of the VQ47 links a copy of a small program (by default
+// stored in other letter case than its file has); starting the copy switches that keyboard to the profile, which
+// the program then writes as the active one. With a window manager the new window tells it; with no display at
+// all, or in a Wayland session, the new process does.
 class ProgramSwitchingEndToEnd : public ProgramUnderX
 {
 protected:
@@ -34,14 +34,20 @@ protected:
         program_path_ = Folder() / "Games Dir" / copy_;
         fs::copy_file(original_, program_path_);
         fs::permissions(program_path_, fs::perms::owner_all);
-        // The same path in other letter case: the folder in capitals, the file in small letters.
+        device::ProfileStore profiles(device::kVq47Description, Folder() / "config");
+        profiles.Load(-1);
+        profiles.Profile(2)->SetProgramPath(Linked().string());
+        ASSERT_TRUE(profiles.Save(2));
+    }
+
+    // The path profile 3 links: the copy's path in other letter case, the folder in capitals, the file in small
+    // letters.
+    virtual fs::path Linked() const
+    {
         std::string file = copy_;
         std::transform(file.begin(), file.end(), file.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        device::ProfileStore profiles(device::kVq47Description, Folder() / "config");
-        profiles.Load(-1);
-        profiles.Profile(2)->SetProgramPath((Folder() / "GAMES DIR" / file).string());
-        ASSERT_TRUE(profiles.Save(2));
+        return Folder() / "GAMES DIR" / file;
     }
 
     std::string ActiveProfile() const
@@ -60,11 +66,15 @@ protected:
     // its keyboards came, which nothing outside it shows, so each try is a new start of the copy.
     void StartLinkedProgramAndExpectProfile3(const std::vector<std::string>& arguments)
     {
+        StartAndExpectProfile3(program_path_, arguments);
+    }
+    void StartAndExpectProfile3(const fs::path& program, const std::vector<std::string>& arguments)
+    {
         ASSERT_NE(ActiveProfile(), "2");
         const auto switched = [this] { return ActiveProfile() == "2"; };
         std::vector<std::unique_ptr<fwtest::SpawnedProgram>> started;
         for (int attempt = 0; attempt < 10 && !switched(); ++attempt) {
-            started.push_back(std::make_unique<fwtest::SpawnedProgram>(program_path_.string(), arguments));
+            started.push_back(std::make_unique<fwtest::SpawnedProgram>(program.string(), arguments));
             ASSERT_TRUE(started.back()->Started());
             fwtest::PollUntil(switched, 1500ms);
         }
@@ -129,6 +139,56 @@ protected:
 TEST_F(SwitchingByProcess, ANewProcessOfTheLinkedProgramSwitchesTheKeyboard)
 {
     StartLinkedProgramAndExpectProfile3({"30"});
+}
+
+// A Wayland session beside the X server: new processes are watched too, so a program that opens no window
+// switches. The program is linked and started through a symbolic link in another folder, as /usr/bin names the
+// programs of /usr/lib.
+class SwitchingThroughALink : public ProgramSwitchingEndToEnd
+{
+protected:
+    SwitchingThroughALink() : ProgramSwitchingEndToEnd("/usr/bin/sleep", "Sleeper") {}
+    void BeforeProgramStarts(QProcessEnvironment& environment) override
+    {
+        ProgramSwitchingEndToEnd::BeforeProgramStarts(environment);
+        fs::create_directories(Folder() / "bin");
+        fs::create_symlink(program_path_, Linked());
+        environment.insert("WAYLAND_DISPLAY", "wayland-fenwarde-test");
+        environment.insert("FENWARDE_LOG", "app");
+    }
+    fs::path Linked() const override { return Folder() / "bin" / "sleeper"; }
+};
+
+TEST_F(SwitchingThroughALink, ALinkedProgramStartedThroughALinkSwitchesTheKeyboard)
+{
+    StartAndExpectProfile3(Linked(), {"30"});
+    EXPECT_NE(desktop_.ErrorOutput().find("follows new processes of this user in /proc (a Wayland session)"),
+              std::string::npos)
+        << desktop_.ErrorOutput();
+}
+
+// Wine's loader runs a Windows game: a stand-in named wine64-preloader whose command line names the linked ".exe"
+// as Wine names it, by its "Z:" path, switches the keyboard. No display: the new process tells it.
+class SwitchingByWineLoader : public ProgramSwitchingEndToEnd
+{
+protected:
+    SwitchingByWineLoader() : ProgramSwitchingEndToEnd(FW_WINE_STAND_IN, "wine64-preloader") {}
+    void BeforeProgramStarts(QProcessEnvironment& environment) override
+    {
+        fs::create_directories(Linked().parent_path());
+        std::ofstream(Linked()) << "MZ";
+        ProgramSwitchingEndToEnd::BeforeProgramStarts(environment);
+        environment.remove("DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    fs::path Linked() const override { return Folder() / "Windows Games" / "Racer" / "Racer.exe"; }
+};
+
+TEST_F(SwitchingByWineLoader, AWineLoaderRunningTheLinkedExeSwitchesTheKeyboard)
+{
+    std::string windows = "Z:" + Linked().string();
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    StartLinkedProgramAndExpectProfile3({windows, "-windowed"});
 }
 
 } // namespace

@@ -41,7 +41,9 @@ TEST(X11ProgramWatchTest, NewClientWindowsAreToldByTheirProgramsPath)
     ASSERT_TRUE(fwtest::PollUntil([&] { return watch->KeepsClientList(); }, 10s))
         << "no client list from the window manager";
     std::vector<std::string> started;
-    watch->SetHandler([&](const std::string& path) { started.push_back(path); });
+    watch->SetHandler([&](const platform::ProgramStart& start) {
+        started.insert(started.end(), start.paths.begin(), start.paths.end());
+    });
     watch->SetWatching(true);
 
     Display* own = XOpenDisplay(nullptr);
@@ -92,7 +94,7 @@ TEST(DesktopProgramWatchTest, FollowsAWindowManagerThatStartsAndEnds)
     auto processes = std::make_unique<platform::ProcProgramWatch>(loop);
     const std::string byProcess = processes->Describe();
     std::vector<std::string> told;
-    platform::DesktopProgramWatch watch(loop, std::move(windows), std::move(processes),
+    platform::DesktopProgramWatch watch(loop, std::move(windows), std::move(processes), false,
                                         [&](const char* source) { told.emplace_back(source); });
     watch.SetWatching(true);
     EXPECT_EQ(watch.Describe(), byProcess);
@@ -113,6 +115,83 @@ TEST(DesktopProgramWatchTest, FollowsAWindowManagerThatStartsAndEnds)
     EXPECT_EQ(told, (std::vector<std::string>{byProcess, byWindow, byProcess}));
     watch.SetWatching(false);
     EXPECT_FALSE(watch.IsWatching());
+}
+
+// Process starts told by the test, standing in for the /proc source.
+class ToldProcesses final : public platform::ProgramStartWatch
+{
+public:
+    void SetHandler(Handler handler) override { handler_ = std::move(handler); }
+    void SetWatching(bool on) override { on_ = on; }
+    bool IsWatching() const override { return on_; }
+    const char* Describe() const override { return "told processes"; }
+    void Tell(const platform::ProgramStart& start) const { handler_(start); }
+
+private:
+    Handler handler_;
+    bool on_ = false;
+};
+
+// In a Wayland session the processes are watched, alone without a client list and beside it with one; a process
+// seen by both is told once, by whichever saw it first.
+TEST(DesktopProgramWatchTest, AWaylandSessionWatchesProcessesBesideTheClientList)
+{
+    if (std::getenv("DISPLAY") == nullptr || ::access("/usr/bin/openbox", X_OK) != 0 ||
+        ::access("/usr/bin/xmessage", X_OK) != 0) {
+        GTEST_SKIP() << "needs an X display with openbox and xmessage";
+    }
+    platform::QueueEventLoop loop;
+    std::unique_ptr<X11ProgramWatch> windows = X11ProgramWatch::Open(loop);
+    ASSERT_NE(windows, nullptr);
+    if (!fwtest::PollUntil([&] { return !windows->KeepsClientList(); }, 5s)) {
+        GTEST_SKIP() << "a window manager runs on this display";
+    }
+    auto processes = std::make_unique<ToldProcesses>();
+    ToldProcesses& told = *processes;
+    std::vector<std::string> choices;
+    platform::DesktopProgramWatch watch(loop, std::move(windows), std::move(processes), true,
+                                        [&](const char* source) { choices.emplace_back(source); });
+    std::vector<platform::ProgramStart> started;
+    watch.SetHandler([&](const platform::ProgramStart& start) { started.push_back(start); });
+    watch.SetWatching(true);
+    EXPECT_TRUE(told.IsWatching());
+    EXPECT_NE(std::string(watch.Describe()).find("Wayland"), std::string::npos) << watch.Describe();
+
+    fwtest::SpawnedProgram windowManager("openbox", {});
+    ASSERT_TRUE(windowManager.Started());
+    ASSERT_TRUE(fwtest::PollUntil(
+        [&] {
+            loop.ProcessEvents(10ms);
+            return choices.size() == 2;
+        },
+        10s, 0ms))
+        << "the window manager that started was not followed";
+    EXPECT_TRUE(told.IsWatching()) << "the processes are still watched beside the client list";
+
+    fwtest::TempFolder folder;
+    const fs::path program = folder / "Shown";
+    fs::copy_file("/usr/bin/xmessage", program);
+    fs::permissions(program, fs::perms::owner_all);
+    fwtest::SpawnedProgram message(program.string(), {"both"});
+    ASSERT_TRUE(message.Started());
+    ASSERT_TRUE(fwtest::PollUntil(
+        [&] {
+            loop.ProcessEvents(10ms);
+            return !started.empty();
+        },
+        10s, 0ms))
+        << "the window was not told";
+    ASSERT_EQ(started.front().pid, message.Pid());
+    EXPECT_NE(started.front().startTime, 0u);
+    // The /proc source sees the same process: not told again. Another process is.
+    told.Tell(started.front());
+    EXPECT_EQ(started.size(), 1u);
+    platform::ProgramStart other = started.front();
+    other.pid += 1;
+    told.Tell(other);
+    EXPECT_EQ(started.size(), 2u);
+    watch.SetWatching(false);
+    EXPECT_FALSE(told.IsWatching());
 }
 
 } // namespace

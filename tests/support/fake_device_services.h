@@ -7,6 +7,7 @@
 #include "platform/event_loop.h"
 #include "platform/hid.h"
 #include "platform/key_repeat.h"
+#include "platform/program_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -209,6 +210,8 @@ public:
         }
     }
     void SetProgramSwitching(bool active, bool remember) override { programSwitching.push_back({active, remember}); }
+    // Linked files resolve as the program resolves them.
+    std::string LinkedProgramFile(const std::string& path) const override { return platform::ProgramFile(path); }
     platform::KeyRepeatService& KeyRepeat() override { return keyRepeat; }
     // No folder: nothing is offered unless a test puts an image there.
     device::BuiltInFirmware BuiltInFirmwareFor(const device::FirmwareModel& model, std::uint32_t minVersion,

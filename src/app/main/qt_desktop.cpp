@@ -1,5 +1,6 @@
 #include "app/main/qt_desktop.h"
 
+#include "app/file_filters.h"
 #include "skin/message_box.h"
 
 #include <QApplication>
@@ -35,11 +36,13 @@ int QtDesktop::MessageBox(const std::string& skinFile, const std::string& messag
 std::optional<std::filesystem::path> QtDesktop::ChooseFile(const FileRequest& request)
 {
     const QString extension = QString::fromStdString(request.defaultExtension);
-    const auto bar = request.filter.find('|');
-    const QString title = QString::fromStdString(request.filter.substr(0, bar));
-    const QString filter = QString("%1 (*%2)").arg(title, extension);
+    QStringList filters;
+    for (const std::string& filter : FileDialogFilters(request)) {
+        filters.push_back(QString::fromStdString(filter));
+    }
     const QString start = QString::fromStdString((request.folder / request.fileName).string());
-    QFileDialog dialog(QApplication::activeWindow(), QString(), start, filter);
+    QFileDialog dialog(QApplication::activeWindow(), QString(), start);
+    dialog.setNameFilters(filters);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QString(extension).remove(0, 1));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
@@ -26,37 +27,27 @@ std::optional<pid_t> PidOf(std::string_view name)
     return pid;
 }
 
-std::optional<std::string> ReadLinkAt(int folder, const std::string& name)
+std::size_t ProgramHash(const std::string& executable, const std::string& commandLine)
 {
-    // Linux paths are at most PATH_MAX (4096) bytes; a longer answer is cut and refused.
-    std::array<char, 4097> buffer{};
-    const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
-        return std::nullopt;
-    }
-    return std::string(buffer.data(), static_cast<std::size_t>(length));
+    return std::hash<std::string>{}(executable) ^ (std::hash<std::string>{}(commandLine)*31);
 }
 
 } // namespace
 
-std::optional<std::string> ProcessExecutable(const std::filesystem::path& procRoot, pid_t pid)
-{
-    const int folder = ::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        return std::nullopt;
-    }
-    std::optional<std::string> path = ReadLinkAt(folder, std::to_string(pid) + "/exe");
-    ::close(folder);
-    return path;
-}
+ProcessScan::ProcessScan(std::filesystem::path procRoot, uid_t user)
+    : procRoot_(std::move(procRoot)), user_(user), ticksPerSecond_(std::max(1L, ::sysconf(_SC_CLK_TCK)))
+{}
 
-ProcessScan::ProcessScan(std::filesystem::path procRoot, uid_t user) : procRoot_(std::move(procRoot)), user_(user) {}
-
-std::vector<pid_t> ProcessScan::List(const std::function<void(int folder, pid_t pid)>& onNew) const
+std::vector<pid_t> ProcessScan::List(int procFolder, const std::function<void(pid_t pid)>& onNew) const
 {
     std::vector<pid_t> pids;
-    DIR* dir = ::opendir(procRoot_.c_str());
+    // The listing has a descriptor of its own: the open folder's position is not the listing's to move.
+    const int listed = ::openat(procFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (dir == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
         return pids;
     }
     while (const dirent* entry = ::readdir(dir)) {
@@ -66,7 +57,7 @@ std::vector<pid_t> ProcessScan::List(const std::function<void(int folder, pid_t 
         }
         pids.push_back(*pid);
         if (onNew && !std::binary_search(known_.begin(), known_.end(), *pid)) {
-            onNew(::dirfd(dir), *pid);
+            onNew(*pid);
         }
     }
     ::closedir(dir);
@@ -76,23 +67,116 @@ std::vector<pid_t> ProcessScan::List(const std::function<void(int folder, pid_t 
 
 void ProcessScan::Baseline()
 {
-    known_ = List(nullptr);
+    waiting_.clear();
+    const int folder = ::open(procRoot_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    known_ = folder >= 0 ? List(folder, nullptr) : std::vector<pid_t>();
+    if (folder >= 0) {
+        ::close(folder);
+    }
 }
 
-std::vector<std::string> ProcessScan::NewPrograms()
+std::vector<ProgramStart> ProcessScan::NewPrograms()
 {
-    std::vector<std::string> programs;
-    known_ = List([&](int folder, pid_t pid) {
-        const std::string name = std::to_string(pid);
-        struct stat status = {};
-        if (::fstatat(folder, name.c_str(), &status, 0) != 0 || status.st_uid != user_) {
-            return;
+    std::vector<ProgramStart> started;
+    const int folder = ::open(procRoot_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        known_.clear();
+        waiting_.clear();
+        return started;
+    }
+    std::vector<pid_t> fresh;
+    known_ = List(folder, [&](pid_t pid) { fresh.push_back(pid); });
+    LookAgainAtWaiting(folder, started);
+    for (const pid_t pid : fresh) {
+        LookAtNew(folder, pid, started);
+    }
+    ::close(folder);
+    return started;
+}
+
+void ProcessScan::LookAtNew(int procFolder, pid_t pid, std::vector<ProgramStart>& started)
+{
+    const std::optional<ProcProcess> process = ProcProcess::Open(procFolder, pid);
+    if (!process || process->Owner() != user_) {
+        return;
+    }
+    const std::optional<std::string> executable = process->Executable();
+    if (!executable) {
+        return;
+    }
+    bool cut = false;
+    const std::string commandLine = process->CommandLine(cut).value_or(std::string());
+    const std::optional<ProcStat> stat = process->Stat();
+    const unsigned long long startTime = stat ? stat->startTime : 0;
+    if (stat && stat->parent > 0) {
+        if (const std::optional<ProcProcess> parent = ProcProcess::Open(procFolder, stat->parent)) {
+            bool parentCut = false;
+            if (parent->Executable() == executable && parent->CommandLine(parentCut) == commandLine) {
+                if (waiting_.size() < kMaxWaiting) {
+                    waiting_.push_back({pid, startTime, ProgramHash(*executable, commandLine)});
+                }
+                return;
+            }
         }
-        if (std::optional<std::string> path = ReadLinkAt(folder, name + "/exe")) {
-            programs.push_back(std::move(*path));
+    }
+    started.push_back(process->ProgramFrom(*executable, commandLine, cut, startTime));
+}
+
+void ProcessScan::LookAgainAtWaiting(int procFolder, std::vector<ProgramStart>& started)
+{
+    if (waiting_.empty()) {
+        return;
+    }
+    const std::optional<double> uptime = Uptime(procFolder);
+    std::vector<pid_t> reused;
+    std::erase_if(waiting_, [&](const Waiting& waiting) {
+        if (!std::binary_search(known_.begin(), known_.end(), waiting.pid)) {
+            return true;
         }
+        const std::optional<ProcProcess> process = ProcProcess::Open(procFolder, waiting.pid);
+        const std::optional<ProcStat> stat = process ? process->Stat() : std::nullopt;
+        const std::optional<std::string> executable = process ? process->Executable() : std::nullopt;
+        if (!stat || !executable) {
+            return true;
+        }
+        // The process ended and another took its id between two looks: that one is new.
+        if (stat->startTime != waiting.startTime) {
+            reused.push_back(waiting.pid);
+            return true;
+        }
+        bool cut = false;
+        const std::string commandLine = process->CommandLine(cut).value_or(std::string());
+        if (ProgramHash(*executable, commandLine) != waiting.program) {
+            started.push_back(process->ProgramFrom(*executable, commandLine, cut, waiting.startTime));
+            return true;
+        }
+        const double age =
+            uptime ? *uptime - static_cast<double>(waiting.startTime) / static_cast<double>(ticksPerSecond_) : 0;
+        return !uptime || age > static_cast<double>(kExecWait.count());
     });
-    return programs;
+    for (const pid_t pid : reused) {
+        LookAtNew(procFolder, pid, started);
+    }
+}
+
+std::optional<double> ProcessScan::Uptime(int procFolder) const
+{
+    const int file = ::openat(procFolder, "uptime", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return std::nullopt;
+    }
+    std::array<char, 64> text{};
+    const ssize_t length = ::read(file, text.data(), text.size() - 1);
+    ::close(file);
+    if (length <= 0) {
+        return std::nullopt;
+    }
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + length, seconds);
+    if (error != std::errc() || end == text.data()) {
+        return std::nullopt;
+    }
+    return seconds;
 }
 
 ProcProgramWatch::ProcProgramWatch(EventLoop& loop, std::filesystem::path procRoot, std::chrono::milliseconds interval)
@@ -140,12 +224,12 @@ void ProcProgramWatch::Tick()
     if (::read(timer_, &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations)) {
         return;
     }
-    for (const std::string& program : scan_.NewPrograms()) {
+    for (const ProgramStart& start : scan_.NewPrograms()) {
         // The handler may switch the watch off.
         if (!handler_ || !IsWatching()) {
             return;
         }
-        handler_(program);
+        handler_(start);
     }
 }
 

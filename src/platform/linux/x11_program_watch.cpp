@@ -1,6 +1,6 @@
 #include "platform/linux/x11_program_watch.h"
 
-#include "platform/linux/proc_program_watch.h"
+#include "platform/linux/proc_process.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -250,12 +250,12 @@ void X11ProgramWatch::ReadEvents()
         if (pid <= 0 || pid == ownPid) {
             continue;
         }
-        if (std::optional<std::string> path = ProcessExecutable("/proc", pid)) {
+        if (const std::optional<ProgramStart> start = ReadProcessProgram("/proc", pid)) {
             // The handler may switch the watch off.
             if (!handler_ || !IsWatching()) {
                 return;
             }
-            handler_(*path);
+            handler_(*start);
         }
     }
 }

@@ -11,7 +11,7 @@ namespace platform {
 
 // Programs seen starting by the windows they open: new entries of the window manager's client list
 // (_NET_CLIENT_LIST on the root window), each window's process from _NET_WM_PID or else the X server's
-// resource extension (XRes), and its executable from /proc. This program's own windows are left out. Runs on
+// resource extension (XRes), and its program from /proc. This program's own windows are left out. Runs on
 // its own connection to the display, watched by the event loop.
 class X11ProgramWatch final : public ProgramStartWatch
 {
