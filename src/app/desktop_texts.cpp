@@ -32,9 +32,15 @@ constexpr Translations kDamagedFileKept = {
     "一個設定檔已損壞，已用預設值取代。損壞的檔案已保存為：",
     "Asetustiedosto oli vioittunut, ja se korvattiin oletuksilla. Vioittunut tiedosto säilytettiin nimellä:"};
 
+constexpr Translations kNoKeyboardAdvice = {
+    "Connect the keyboard, or start \"fenwarde Simulate\" to try the program with software keyboards.",
+    "请连接键盘，或运行“fenwarde Simulate”以软件键盘试用本程序。",
+    "請連接鍵盤，或執行「fenwarde Simulate」以軟體鍵盤試用本程式。",
+    "Liitä näppäimistö tai kokeile ohjelmaa ohjelmallisilla näppäimistöillä komennolla \"fenwarde Simulate\"."};
+
 // In the order of DesktopText.
-constexpr std::array<const Translations*, 5> kTexts = {&kNoKeyboard, &kNotAccessible, &kAccessFix, &kEditDropped,
-                                                       &kDamagedFileKept};
+constexpr std::array<const Translations*, 6> kTexts = {&kNoKeyboard,  &kNotAccessible,   &kAccessFix,
+                                                       &kEditDropped, &kDamagedFileKept, &kNoKeyboardAdvice};
 
 } // namespace
 

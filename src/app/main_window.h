@@ -153,6 +153,9 @@ public:
     void TellKeptDamagedFiles();
     // A confirmed dialog's edit was dropped because its keyboard had gone: the skinned message says so.
     void TellEditDropped();
+    // The skinned message of why there is no keyboard to configure: none attached (and how to try "Simulate"), or
+    // one whose node may not be opened (and the fix).
+    void TellWhyNoKeyboard();
 
     // ---- The window ----
     skin::TSkin* MainSkin() const { return mainSkin_.get(); }

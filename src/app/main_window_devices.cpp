@@ -233,16 +233,20 @@ void TForm1::OnAccessDenied(const std::string&)
     RefreshTrayHint();
     // The controller tells this from inside a scan: the message box waits for the event loop.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!IsTerminating()) {
-                const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
-                dialogs_.MessageBox("skin_message_hint.ini",
-                                    DesktopTextIn(DesktopText::KeyboardNotAccessible, language), std::string(),
-                                    DesktopTextIn(DesktopText::KeyboardAccessFix, language));
-            }
-        },
-        Qt::QueuedConnection);
+        this, [this] { TellWhyNoKeyboard(); }, Qt::QueuedConnection);
+}
+
+void TForm1::TellWhyNoKeyboard()
+{
+    if (IsTerminating()) {
+        return;
+    }
+    const core::LanguageId language = languages_.CurrentLanguage().value_or(core::LanguageId::English);
+    dialogs_.MessageBox(
+        "skin_message_hint.ini",
+        DesktopTextIn(accessDenied_ ? DesktopText::KeyboardNotAccessible : DesktopText::NoKeyboard, language),
+        std::string(),
+        DesktopTextIn(accessDenied_ ? DesktopText::KeyboardAccessFix : DesktopText::NoKeyboardAdvice, language));
 }
 
 } // namespace app

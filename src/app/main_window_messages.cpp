@@ -28,6 +28,11 @@ void TForm1::MessageHandler(std::uint32_t message, std::uintptr_t wParam, std::i
         break;
     case kMsgInstanceShow:
         if (tagged && wParam == kCloseCode && deviceEventsEnabled_ && startupComplete_) {
+            // A second start with nothing to show says why, instead of nothing at all; not from inside the message.
+            if (!tray_.IsAttached()) {
+                QMetaObject::invokeMethod(
+                    this, [this] { TellWhyNoKeyboard(); }, Qt::QueuedConnection);
+            }
             ShowMainWindow(true, false);
         }
         break;

@@ -245,6 +245,8 @@ void UpdateController::Flash(device::TClassDevice& model, const device::Validate
         Recovery().Set(recoveryKey, result.lastText);
     }
     host_.UpdateEnded(model);
+    // "Update Tool" and "UPDATE" follow what is still to update, however the update was started.
+    CheckAvailability();
 }
 
 int UpdateController::LeftInBootLoader(const device::TClassDevice& model) const

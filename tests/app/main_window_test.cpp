@@ -251,6 +251,15 @@ TEST_F(MainWindowTest, StartsInTheTrayWithoutKeyboards)
     window_->Tray().Activate();
     Settle();
     EXPECT_FALSE(window_->isVisible()) << "no keyboard: the tray opens nothing";
+
+    // A second start asks this copy to show itself: with nothing to show it says why, and how to try the program.
+    window_->MessageHandler(app::kMsgInstanceShow, app::kCloseCode, app::kInstanceTag);
+    EXPECT_TRUE(messageBoxes_.empty()) << "not from inside the message";
+    Settle();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(messageBoxes_, (std::vector<std::string>{"skin_message_hint.ini:No keyboard is connected"}));
+    EXPECT_EQ(desktop_.secondMessages.back(),
+              "Connect the keyboard, or start \"fenwarde Simulate\" to try the program with software keyboards.");
 }
 
 TEST_F(MainWindowTest, MissingSkinEndsTheStartWithThePlainMessage)

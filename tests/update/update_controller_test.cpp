@@ -241,6 +241,7 @@ TEST(UpdateFromBuiltInImage, ConfirmationAnsweredOtherwiseLeavesTheKeyboardUntou
 {
     for (const device::MessageResult answer : {device::MessageResult::Cancel, device::MessageResult::Ok}) {
         UpdateBench bench(0x0003, 0x0001);
+        ASSERT_EQ(bench.update.CheckAvailability(), 1);
         bench.services.messageAnswer = answer;
         bench.keyboard47->ClearLog();
         const RunOutcome outcome = bench.update.RunUpdate(*bench.vq47, FirmwareSource::BuiltIn, true, bench.view);
@@ -252,6 +253,10 @@ TEST(UpdateFromBuiltInImage, ConfirmationAnsweredOtherwiseLeavesTheKeyboardUntou
         if (answer == device::MessageResult::Ok) {
             EXPECT_EQ(outcome, RunOutcome::Ran);
             EXPECT_EQ(bench.vq47->FirmwareVersion(), 0x0005);
+            // The one update done, "Update Tool" is told that none is left.
+            EXPECT_EQ(bench.update.Count(), 0);
+            EXPECT_EQ(bench.host.counts.back(), 0);
+            EXPECT_FALSE(bench.vq47->UpdateAvailable());
         } else {
             EXPECT_EQ(outcome, RunOutcome::Refused);
             EXPECT_EQ(BootLoaderReports(*bench.keyboard47), 0u);
