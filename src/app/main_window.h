@@ -14,6 +14,7 @@
 #include "app/profile_files.h"
 #include "app/profile_selector.h"
 #include "app/progress_target.h"
+#include "app/qt_translations.h"
 #include "app/tray_icon.h"
 #include "app/window_device_services.h"
 #include "app/window_page_host.h"
@@ -269,6 +270,7 @@ private:
     ModelRegistry models_;
     LightSyncControl lightSync_;
     core::Languages languages_;
+    QtTranslations qtTranslations_;
     macro::MacroStore macroStore_;
     TrayIcon tray_;
     WindowServices services_;

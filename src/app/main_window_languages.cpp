@@ -109,6 +109,7 @@ void TForm1::ApplyFonts()
 
 void TForm1::ApplyTexts()
 {
+    qtTranslations_.Use(languages_.CurrentLanguage().value_or(core::LanguageId::English));
     tray_.SetTexts(QString::fromStdString(GetText(core::kTextConfig)),
                    QString::fromStdString(GetText(core::kTextCheckUpdate)),
                    QString::fromStdString(GetText(core::kTextExit)));

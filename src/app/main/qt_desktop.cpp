@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPalette>
 #include <QUrl>
 
 #include <chrono>
@@ -17,6 +18,32 @@ namespace {
 
 // Longest wait for the button that closed a file dialog to come up.
 constexpr auto kReleaseWaitLimit = std::chrono::seconds(5);
+
+// The file dialogs in the dark of the skins: light text on near-black, the skins' yellow for the selection.
+QPalette DarkPalette()
+{
+    QPalette palette;
+    const QColor window(0x20, 0x20, 0x20);
+    const QColor base(0x14, 0x14, 0x14);
+    const QColor text(0xE8, 0xE8, 0xE8);
+    const QColor dimmed(0x80, 0x80, 0x80);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, dimmed);
+    palette.setColor(QPalette::Highlight, QColor(0xF0, 0xC0, 0x00));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, dimmed);
+    }
+    return palette;
+}
 
 } // namespace
 
@@ -48,6 +75,7 @@ std::optional<std::filesystem::path> QtDesktop::ChooseFile(const FileRequest& re
     dialog.setDefaultSuffix(QString(extension).remove(0, 1));
     // The desktop's own dialogs keep a list of recent files outside the program's settings folder.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setPalette(DarkPalette());
     std::optional<std::filesystem::path> chosen;
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         chosen = std::filesystem::path(dialog.selectedFiles().front().toStdString());
