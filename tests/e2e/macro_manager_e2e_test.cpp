@@ -39,7 +39,8 @@ std::optional<device::ButtonRecord> RecordNamed(const fs::path& file, const std:
 }
 
 // The assignment page of the first keyboard (the VQ31, "Q2"): its key A opens the button-assignment menu, whose
-// first item is the macro manager. A new macro is recorded from typed keys, saved and assigned to the key.
+// first item is the macro manager. A new macro is recorded from typed keys and a held one, saved and assigned to the
+// key.
 using MacroManagerEndToEnd = ProgramUnderX;
 
 TEST_F(MacroManagerEndToEnd, RecordedMacroIsSavedAndAssignedToTheKey)
@@ -70,6 +71,9 @@ TEST_F(MacroManagerEndToEnd, RecordedMacroIsSavedAndAssignedToTheKey)
     ClickIn(manager, *newMacro);
     ClickIn(manager, *record);
     FirstLine("xdotool", {"type", "--delay", "40", "abc"});
+    // A key held past the server's repeat delay repeats as release and press pairs: it records one press and one
+    // release all the same.
+    FirstLine("xdotool", {"keydown", "d", "sleep", "1.2", "keyup", "d"});
     // The pointer stays on the record button: the second click stops the recording.
     ClickIn(manager, *record);
     // The name edit had the focus while recording: Enter names the macro from it, which must not hold the keys.
@@ -83,7 +87,7 @@ TEST_F(MacroManagerEndToEnd, RecordedMacroIsSavedAndAssignedToTheKey)
         << "the macro manager did not close";
     ClickIn(main, *apply);
 
-    const std::vector<MacroEvent> typed = {0x0004, 0x4004, 0x0005, 0x4005, 0x0006, 0x4006};
+    const std::vector<MacroEvent> typed = {0x0004, 0x4004, 0x0005, 0x4005, 0x0006, 0x4006, 0x0007, 0x4007};
     std::optional<macro::MacroStoreImage> store;
     ASSERT_TRUE(PollUntil(
         [&] {

@@ -50,13 +50,16 @@ protected:
             std::chrono::seconds(5), std::chrono::milliseconds(5)));
     }
 
+    void Send(QEvent::Type type, int evdev, const QString& text, bool repeat = false)
+    {
+        QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, static_cast<quint32>(evdev + kX11KeyCodeOffset), 0, 0, text,
+                        repeat);
+        QCoreApplication::sendEvent(window.windowHandle(), &event);
+    }
     void Type(int evdev, const QString& text)
     {
-        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, static_cast<quint32>(evdev + kX11KeyCodeOffset), 0, 0,
-                            text);
-            QCoreApplication::sendEvent(window.windowHandle(), &event);
-        }
+        Send(QEvent::KeyPress, evdev, text);
+        Send(QEvent::KeyRelease, evdev, text);
     }
 
     QWidget window;
@@ -78,6 +81,22 @@ TEST_F(KeyCaptureTest, RecordingSwallowsEachKeyOnceAndDisarmedLetsItThrough)
     Type(KEY_A, "a");
     EXPECT_EQ(events.words.size(), 2u);
     EXPECT_EQ(edit->text(), "a");
+}
+
+// X11 repeats a held key as release and press pairs marked as repeats: held, the key records one press and one
+// release, and its repeats type nothing either.
+TEST_F(KeyCaptureTest, AHeldKeyRecordsOnePressAndOneRelease)
+{
+    capture.StartRecording(-1, RecordOptions{false, false, 20});
+    Send(QEvent::KeyPress, KEY_A, "a");
+    for (int i = 0; i < 5; ++i) {
+        Send(QEvent::KeyRelease, KEY_A, "a", true);
+        Send(QEvent::KeyPress, KEY_A, "a", true);
+    }
+    Send(QEvent::KeyRelease, KEY_A, "a");
+    EXPECT_EQ(events.words, (std::vector<device::MacroEvent>{0x0004, 0x4004}));
+    EXPECT_TRUE(edit->text().isEmpty());
+    capture.StopRecording();
 }
 
 TEST_F(KeyCaptureTest, KeysOutsideTheTableAreSwallowedWhileRecording)

@@ -81,8 +81,11 @@ bool KeyCapture::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     const StrokeContext context = client_.context ? client_.context() : StrokeContext{};
-    const std::optional<KeyStroke> stroke = StrokeOf(*static_cast<QKeyEvent*>(event));
-    if (!stroke || client_.target == nullptr) {
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    const std::optional<KeyStroke> stroke = StrokeOf(key);
+    // A held key repeats as release and press pairs marked as repeats: it is recorded as one press and the one
+    // release that ends it.
+    if (!stroke || client_.target == nullptr || key.isAutoRepeat()) {
         // A key the tables do not know is not recorded, but it does not type into the window either.
         return context.managerActive && (context.captureFocused || recorder_.IsRecording());
     }
