@@ -124,11 +124,8 @@ TForm1::TForm1(StartOptions options)
     timeSyncTimer_.setInterval(kTimeSyncMs);
     QObject::connect(&timeSyncTimer_, &QTimer::timeout, this, [this] { TimeSyncTick(); });
     recordModeTimer_.setInterval(kRecordModeMs);
-    QObject::connect(&recordModeTimer_, &QTimer::timeout, this, [this] {
-        if (recordModeTimer_.isActive()) {
-            SetRecordMode(true);
-        }
-    });
+    // Each tick tells the keyboards again what the open dialogs ask for: on while any is open, else off.
+    QObject::connect(&recordModeTimer_, &QTimer::timeout, this, [this] { SetRecordMode(dialogs_.Count() > 0); });
     skin::SetSkinMovedHandler([this](QWidget* owner) {
         if (owner == this) {
             Post(kMsgSkinMoved, kCloseCode, kInstanceTag);

@@ -360,11 +360,17 @@ TEST_F(MacroWindowTest, CancelAndARefusedOkLeaveTheKeysRecord)
 TEST_F(MacroWindowTest, ContextMenuAndButtonsFollowTheSelection)
 {
     std::vector<MacroEvent> full(device::KeyAction::kMaxEvents, 0xC005);
-    Library({Macro("Full", full), Macro("Short", {0x0004, 0xC014, 0x4004})});
+    Library({Macro("Full", full), Macro("Short", {0x0004, 0xC014, 0x4004}), Macro("Empty", {})});
     ButtonRecord record = Macro("Full", {});
     Run(SetupMode::MacroManager, record, [this] {
         EventListModel& events = Manager().Events();
+        // A macro is exported only with at least one event.
+        Manager().SelectMacro(2);
+        ASSERT_EQ(events.EventCount(), 0);
+        EXPECT_FALSE(Enabled(el::kExport));
+        Manager().SelectMacro(0);
         ASSERT_EQ(events.EventCount(), device::KeyAction::kMaxEvents);
+        EXPECT_TRUE(Enabled(el::kExport));
         events.SelectOnly(3);
         // With 125 events neither insertion nor recording is offered.
         EXPECT_EQ(Manager().ContextMenuRows(), (std::vector<int>{146, 147}));

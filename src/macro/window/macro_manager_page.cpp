@@ -267,7 +267,8 @@ void MacroManagerPage::RefreshControls()
     skin.SetEnabled({el::kNew, el::kImport}, idle && roomForMore);
     skin.SetEnabled(el::kDelete, idle && selected);
     skin.SetEnabled(el::kCopy, idle && selected && !store.IsFull());
-    skin.SetEnabled(el::kExport, idle && selected && !editor_.EditRecord().Name().empty());
+    // A macro file without a single event would import as nothing.
+    skin.SetEnabled(el::kExport, idle && selected && !editor_.EditRecord().Name().empty() && model_.EventCount() > 0);
     skin.SetEnabled(kDelayModes, idle && selected);
     skin.SetEnabled(kPlaybackModes, idle && selected);
     skin.SetEnabled(el::kMacroSelectDropDown, idle && store.Count() > 0);
