@@ -181,20 +181,51 @@ TEST_P(ModelPagesTest, AnEffectChosenInTheDropDownReachesTheKeyboardLive)
     EXPECT_EQ(Page(Page::Backlight).FindButton(kEffectDropDown)->Caption(), host.lastItems[3].caption);
 }
 
-TEST_P(ModelPagesTest, TheRepeatSpeedSliderSetsTheProfileAndTheDesktop)
+// Both repeat sliders run from "slow" to "fast" as their captions say: a click at the end under "fast" gives the
+// shortest delay and the highest rate, at the end under "slow" the longest delay and the lowest rate; each click sets
+// the profile and, not yet for good, the desktop.
+TEST_P(ModelPagesTest, TheRepeatSlidersRunFromSlowToFastAsTheirCaptionsSay)
 {
     model->SelectPage(0);
     skin::TSkin& page = Page(Page::Performance);
-    const skin::TSkinButton* slider = page.FindButton("Repeat Speed");
-    ASSERT_NE(slider, nullptr);
-    const skin::Rect track = slider->Track().rect;
-    page.MouseEvent(track.left + 1, (track.top + track.bottom) / 2, true, true);
-    page.MouseEvent(track.left + 1, (track.top + track.bottom) / 2, false, true);
-    EXPECT_EQ(Current().RepeatRate(), 0);
-    EXPECT_EQ(page.FindButton("Repeat Speed Caption")->Caption(), "text 100...2.50 T/S.");
-    ASSERT_FALSE(services.keyRepeat.Calls().empty());
-    EXPECT_EQ(services.keyRepeat.Calls().back().settings, device::KeyRepeatOf(Current().RepeatDelay(), 0));
-    EXPECT_FALSE(services.keyRepeat.Calls().back().permanent);
+    const struct
+    {
+        const char* slider;
+        const char* slowCaption;
+        const char* fastCaption;
+        bool atFast;
+        int delay;
+        int rate;
+        const char* caption;
+        const char* text;
+    } cases[] = {
+        {"Repeat Speed", "Repeat Speed Slow Caption", "Repeat Speed Fast Caption", false, 1, 0, "Repeat Speed Caption",
+         "text 100...2.50 T/S."},
+        {"Repeat Speed", "Repeat Speed Slow Caption", "Repeat Speed Fast Caption", true, 1, 31, "Repeat Speed Caption",
+         "text 100...30.00 T/S."},
+        {"Repeat Delay", "Slow Caption", "Fast Caption", true, 0, 31, "Repeat Delay Caption", "text 95...0.25 Sec."},
+        {"Repeat Delay", "Slow Caption", "Fast Caption", false, 3, 31, "Repeat Delay Caption", "text 95...1.00 Sec."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.slider) + (c.atFast ? " at fast" : " at slow"));
+        const skin::TSkinButton* slider = page.FindButton(c.slider);
+        const skin::TSkinButton* slow = page.FindButton(c.slowCaption);
+        const skin::TSkinButton* fast = page.FindButton(c.fastCaption);
+        ASSERT_TRUE(slider != nullptr && slow != nullptr && fast != nullptr);
+        const skin::Rect track = slider->Track().rect;
+        const int fastSide = fast->Rectangle().left > slow->Rectangle().left ? track.right - 1 : track.left + 1;
+        const int slowSide = fastSide == track.left + 1 ? track.right - 1 : track.left + 1;
+        const int x = c.atFast ? fastSide : slowSide;
+        page.MouseEvent(x, (track.top + track.bottom) / 2, false, true);
+        page.MouseEvent(x, (track.top + track.bottom) / 2, true, true);
+        page.MouseEvent(x, (track.top + track.bottom) / 2, false, true);
+        EXPECT_EQ(Current().RepeatDelay(), c.delay);
+        EXPECT_EQ(Current().RepeatRate(), c.rate);
+        EXPECT_EQ(page.FindButton(c.caption)->Caption(), c.text);
+        ASSERT_FALSE(services.keyRepeat.Calls().empty());
+        EXPECT_EQ(services.keyRepeat.Calls().back().settings, device::KeyRepeatOf(c.delay, c.rate));
+        EXPECT_FALSE(services.keyRepeat.Calls().back().permanent);
+    }
 }
 
 TEST_P(ModelPagesTest, TheBacklightPageShowsTheLedPreview)

@@ -206,7 +206,7 @@ void TModelPages::SetUpPerformancePage()
     SetUpCaptions(skin, Page::Performance);
     skin.MakeGroupMember(kRolloverGroup, kRolloverGroupId);
     for (const SliderElement& slider : kPerformanceSliders) {
-        skin.MakeSlider(slider.name, 0, slider.maximum, 0, false, true, false, 0, 0, 0, 0, false);
+        skin.MakeSlider(slider.name, 0, slider.maximum, 0, slider.reversed, true, false, 0, 0, 0, 0, false);
     }
 }
 
@@ -228,7 +228,7 @@ void TModelPages::SetUpBacklightPage()
         skin.MakePercentBar(bar, 0, kColourMaximum, 0, kColourMaximum, false, false);
     }
     for (const SliderElement& slider : kBacklightSliders) {
-        skin.MakeSlider(slider.name, 0, slider.maximum, 0, false, true, false, 0, 0, 0, 0, false);
+        skin.MakeSlider(slider.name, 0, slider.maximum, 0, slider.reversed, true, false, 0, 0, 0, 0, false);
     }
     // The places of the run-time controls show nothing of their own.
     for (std::string_view place : {kKeyPanelPlace, kKeyTrackPlace, kSidePanelPlace, kSideTrackPlace}) {

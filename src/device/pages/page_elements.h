@@ -128,13 +128,15 @@ inline constexpr std::array<std::string_view, 9> kSideColourButtons = {
     "Side Basic Color6", "Side Basic Color7", "Side Basic Color8", "Side Basic Color9",
 };
 
-// A slider of a page and its range.
+// A slider of a page and its range; reversed: the maximum lies at the left.
 struct SliderElement
 {
     std::string_view name;
     int maximum;
+    bool reversed = false;
 };
-inline constexpr std::array<SliderElement, 2> kPerformanceSliders = {{{"Repeat Delay", 3}, {"Repeat Speed", 31}}};
+// The repeat delay's smallest value is the shortest delay: it lies at "fast", on the right, as the speed's largest.
+inline constexpr std::array<SliderElement, 2> kPerformanceSliders = {{{"Repeat Delay", 3, true}, {"Repeat Speed", 31}}};
 inline constexpr std::array<SliderElement, 4> kBacklightSliders = {{
     {"Brightness", 5},
     {"Speed", 5},
