@@ -80,6 +80,25 @@ TEST_P(PhysicalLayout, KeysDoNotOverlapOnThePicture)
     }
 }
 
+// Below the function row the rows follow each other without a gap: the bottom row sits right under the shift row, in
+// line with the keypad's last row.
+TEST_P(PhysicalLayout, TheRowsBelowTheFunctionRowLeaveNoGap)
+{
+    std::set<float> tops;
+    for (const auto& key : GetParam().layout().keys) {
+        if (key.rect.y > 0.0f) {
+            tops.insert(key.rect.y);
+        }
+    }
+    ASSERT_FALSE(tops.empty());
+    float expected = *tops.begin();
+    for (const float top : tops) {
+        EXPECT_FLOAT_EQ(top, expected) << "a row is missing above the row at " << top;
+        expected = top + 1.0f;
+    }
+    EXPECT_FLOAT_EQ(*tops.rbegin(), 5.5f);
+}
+
 TEST(PhysicalLayout, TheTenkeylessBoardLacksTheKeypad)
 {
     const auto map47 = device::KeyMapOf(device::Vq47Layout());
