@@ -117,6 +117,38 @@ TEST_P(ModelPagesTest, KeysOfThePictureDoNotReactOnThePerformancePage)
     EXPECT_TRUE(model->Lighting().KeySelection().none());
 }
 
+// A keyboard with firmware the program does not support greys the whole assignment page: keys, game-mode buttons and
+// option boxes alike; a supported one brings them back.
+TEST_P(ModelPagesTest, UnsupportedFirmwareGreysTheGameModeControlsWithTheKeys)
+{
+    const auto controlsEnabled = [this] {
+        skin::TSkin& page = Page(Page::Assignment);
+        std::vector<bool> enabled;
+        for (std::string_view name : kGameModeGroup) {
+            enabled.push_back(page.FindButton(name)->Enabled());
+        }
+        for (const device::GameOptionBox& box : device::kGameOptionBoxes) {
+            enabled.push_back(page.FindButton(box.element)->Enabled());
+        }
+        enabled.push_back(pages->Picture()->Skin().FindButton("KEY_A")->Enabled());
+        return enabled;
+    };
+    const std::size_t count = kGameModeGroup.size() + device::kGameOptionBoxes.size() + 1;
+    const std::uint16_t tooNew = static_cast<std::uint16_t>(model->MaxFirmwareVersion() + 1);
+    for (const std::uint16_t version : {tooNew, model->MinFirmwareVersion()}) {
+        SCOPED_TRACE(version);
+        ASSERT_TRUE(controller.Unplug(*keyboard));
+        services.Drain();
+        keyboard->SetVersionNumber(version);
+        controller.Plug(keyboard);
+        services.Drain();
+        model->SelectPage(static_cast<int>(Page::Assignment));
+        const bool supported = version <= model->MaxFirmwareVersion();
+        ASSERT_EQ(model->FirmwareSupported(), supported);
+        EXPECT_EQ(controlsEnabled(), std::vector<bool>(count, supported));
+    }
+}
+
 TEST_P(ModelPagesTest, AKeyWithoutKeyIndexIsDisabledOnTheAssignmentPage)
 {
     ASSERT_LT(device::KeyIndexOf(model->Link().Matrix(), kFnKey), 0);

@@ -378,6 +378,7 @@ void TModelPages::PageShown(int index)
     } else if (index == static_cast<int>(Page::Backlight)) {
         RefreshBacklightPage();
     } else if (index == static_cast<int>(Page::Assignment)) {
+        RefreshAssignmentControls();
         RefreshKeyCaptions(-1);
     }
     if (picture_) {
@@ -462,9 +463,15 @@ void TModelPages::RefreshAssignmentControls()
         return;
     }
     const device::ModelProfile& profile = model_.Profiles().Current();
+    // Like the keys of the picture, the game-mode controls act only on a keyboard whose description was read: one
+    // with firmware the program does not support shows them greyed too.
+    const device::KeyboardMatrix matrix = model_.Link().Matrix();
+    const bool usable = matrix.rows > 0 && matrix.columns > 0;
+    skin->SetEnabled(kGameModeGroup, usable);
     skin->SetChecked(kGameModeGroup[profile.State(device::state_byte::kGameMode) != 0 ? 0 : 1], true);
     const std::uint8_t options = profile.State(device::state_byte::kGameOptions);
     for (const device::GameOptionBox& box : device::kGameOptionBoxes) {
+        skin->SetEnabled(box.element, usable);
         skin->SetChecked(box.element, box.bit == 0 || (options & box.bit) != 0);
     }
 }
