@@ -16,7 +16,8 @@ constexpr int kLevelCount = 4;
 } // namespace
 
 LightSyncEditor::LightSyncEditor(EditServices services, Actions actions, QWidget* parent)
-    : TFormEdit(std::move(services), parent), actions_(std::move(actions)), picker_(*this), effectMenu_(new QMenu(this))
+    : TFormEdit(std::move(services), parent), actions_(std::move(actions)), picker_(*this),
+      effectMenu_(new skin::TSkinMenu(this))
 {
     QObject::connect(effectMenu_, &QMenu::triggered, this,
                      [this](QAction* item) { ChooseEffect(item->data().toInt()); });
@@ -46,7 +47,7 @@ int LightSyncEditor::Execute(core::LightSyncRecord& record, const QRect& area)
     skin.MakeSlider(kBrightnessBar, 0, kLevelCount - 1, 0, false, true, false, 0, 0, 0, 0, false);
     effectMenu_->clear();
     for (std::size_t effect = 0; effect < kLightSyncEffectRows.size(); ++effect) {
-        QAction* item = effectMenu_->addAction(QString::fromStdString(Text(kLightSyncEffectRows[effect])));
+        QAction* item = effectMenu_->addAction(skin::MenuCaption(Text(kLightSyncEffectRows[effect])));
         item->setData(static_cast<int>(effect));
     }
     picker_.Bind(&skin, Services().placeOverElement);
@@ -97,8 +98,8 @@ void LightSyncEditor::OnElement(skin::TSkinButton& element)
     }
     if (name == kEffectSelect) {
         Skin()->ResetMouse();
-        const skin::Rect& hit = element.Main().rect;
-        effectMenu_->popup(Skin()->Image()->mapToGlobal(QPoint(hit.left + 1, hit.bottom)));
+        // The program's skinned popup, opened under its element as every drop-down is.
+        static_cast<void>(effectMenu_->PopupAtElement(*Skin(), kEffectSelect, false));
     } else if (name == kRgbMode || name == kSingleMode) {
         working_.SetMultiColour(name == kRgbMode);
         Changed(-1);

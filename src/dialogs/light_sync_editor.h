@@ -3,6 +3,7 @@
 #include "core/light_sync.h"
 #include "dialogs/colour_picker.h"
 #include "dialogs/edit_form.h"
+#include "skin/skinned_menu.h"
 
 #include <QMenu>
 #include <QRect>
@@ -36,7 +37,7 @@ public:
     // While open.
     const core::LightSyncRecord& Working() const { return working_; }
     ColourPicker& Picker() { return picker_; }
-    QMenu& EffectMenu() { return *effectMenu_; }
+    skin::TSkinMenu& EffectMenu() { return *effectMenu_; }
     // What choosing an item of the effect menu does.
     void ChooseEffect(int effect);
 
@@ -48,7 +49,7 @@ private:
     Actions actions_;
     core::LightSyncRecord working_;
     ColourPicker picker_;
-    QMenu* effectMenu_;
+    skin::TSkinMenu* effectMenu_;
 };
 
 } // namespace dialogs

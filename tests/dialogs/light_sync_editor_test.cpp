@@ -77,6 +77,26 @@ TEST_F(LightSyncEditorTest, ColourControlsFollowEffectAndModeSpeedFollowsBoth)
     });
 }
 
+// The effect drop-down is the program's skinned popup, opened under its element and at least as wide; a choice in it
+// sets the effect.
+TEST_F(LightSyncEditorTest, TheEffectDropDownOpensTheSkinnedPopupUnderItsElement)
+{
+    Run([](LightSyncEditor& e) {
+        e.Skin()->FireButton("Light Effect Select");
+        skin::TSkinMenu& menu = e.EffectMenu();
+        EXPECT_TRUE(menu.isVisible());
+        const skin::Rect& hit = e.Skin()->FindButton("Light Effect Select")->Main().rect;
+        const QPoint under = e.Skin()->Image()->mapToGlobal(QPoint(hit.left + 1, hit.bottom));
+        EXPECT_EQ(menu.pos(), under);
+        EXPECT_GE(menu.width(), hit.Width());
+        ASSERT_GT(menu.actions().size(), 3);
+        menu.actions()[3]->trigger();
+        menu.hide();
+        EXPECT_EQ(e.Skin()->FindButton("Light Effect Select")->Caption(), menu.actions()[3]->text().toStdString());
+        e.Skin()->FireButton("Cancel");
+    });
+}
+
 // Cancel, clicked or pressed with Escape, gives the stored setting back.
 TEST_F(LightSyncEditorTest, EveryChangeIsSentAtOnceAndCancelGivesTheOldSettingBack)
 {
