@@ -5,6 +5,8 @@ namespace skin {
 TCenterEdit::TCenterEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignCenter);
+    // The skinned windows offer no edit menu of the toolkit's own.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 std::optional<QString> ClampColourText(const QString& text)

@@ -357,6 +357,20 @@ TEST_F(MacroWindowTest, CancelAndARefusedOkLeaveTheKeysRecord)
     EXPECT_EQ(record, original);
 }
 
+// The edits of the manager (name, delay editor, repeat count, fixed delay) open no edit menu of the toolkit.
+TEST_F(MacroWindowTest, NoEditOffersTheToolkitsContextMenu)
+{
+    Library({Macro("Short", {0x0004, 0xC014, 0x4004})});
+    ButtonRecord record = Macro("Short", {});
+    Run(SetupMode::MacroManager, record, [this] {
+        const QList<QLineEdit*> edits = form.findChildren<QLineEdit*>();
+        EXPECT_GE(edits.size(), 4);
+        for (const QLineEdit* edit : edits) {
+            EXPECT_EQ(edit->contextMenuPolicy(), Qt::PreventContextMenu) << edit->metaObject()->className();
+        }
+    });
+}
+
 TEST_F(MacroWindowTest, ContextMenuAndButtonsFollowTheSelection)
 {
     std::vector<MacroEvent> full(device::KeyAction::kMaxEvents, 0xC005);

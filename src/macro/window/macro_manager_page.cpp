@@ -111,6 +111,7 @@ MacroManagerPage::MacroManagerPage(TFormSetup& form)
     nameEdit_->setMaxLength(kMaxNameChars);
     nameEdit_->setContextMenuPolicy(Qt::PreventContextMenu);
     nameEdit_->setStyleSheet(kSetupEditLook);
+    delayEdit_->setContextMenuPolicy(Qt::PreventContextMenu);
     delayEdit_->hide();
     // Escape gives the delay its old value back; Enter or leaving the editor stores the typed one.
     delayEdit_->installEventFilter(new EditKeys(
