@@ -580,10 +580,9 @@ TEST_F(MacroWindowTest, ClicksOutsideTheDelayEditorStoreOrDropTheDelay)
     });
 }
 
-// The generated macro manager's skin without a place for the name edit: names are edited over the list.
-std::filesystem::path InPlaceRenameSkins()
+// The generated macro skins in a folder of their own, the manager's description changed by change.
+std::filesystem::path ChangedMacroSkins(fwtest::TempFolder& skins, const std::function<void(std::string&)>& change)
 {
-    static fwtest::TempFolder skins("in-place-rename-skins");
     const std::filesystem::path generated = std::filesystem::path(FW_BINARY_DIR) / "skins";
     for (const auto& entry : std::filesystem::directory_iterator(generated)) {
         const std::string file = entry.path().filename().string();
@@ -595,14 +594,88 @@ std::filesystem::path InPlaceRenameSkins()
     const std::filesystem::path description = skins.Path() / std::string(kMacroManagerSkin);
     std::vector<std::uint8_t> data = core::ReadWholeFile(description).value_or(std::vector<std::uint8_t>{});
     std::string text(data.begin(), data.end());
-    const std::string place = std::string(el::kNameEdit) + ",";
-    const auto at = text.find(place);
-    EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos) {
-        text.replace(at, place.size(), "Unused place,");
-    }
+    change(text);
     EXPECT_FALSE(skins.WriteText(std::string(kMacroManagerSkin), text).empty());
     return skins.Path();
+}
+
+// The generated macro manager's skin without a place for the name edit: names are edited over the list.
+std::filesystem::path InPlaceRenameSkins()
+{
+    static fwtest::TempFolder skins("in-place-rename-skins");
+    return ChangedMacroSkins(skins, [](std::string& text) {
+        const std::string place = std::string(el::kNameEdit) + ",";
+        const auto at = text.find(place);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) {
+            text.replace(at, place.size(), "Unused place,");
+        }
+    });
+}
+
+// The generated manager's skin with another skin's recording controls beside its own: separate start and stop
+// buttons, a delay check box and the before/after radio group.
+std::filesystem::path OtherRecordControlsSkins()
+{
+    static fwtest::TempFolder skins("other-record-controls-skins");
+    return ChangedMacroSkins(skins, [](std::string& text) {
+        int next = 0;
+        while (text.find("Button" + std::to_string(next) + "=") != std::string::npos) {
+            ++next;
+        }
+        const auto last = text.find('\n', text.find("Button" + std::to_string(next - 1) + "="));
+        ASSERT_NE(last, std::string::npos);
+        std::string lines;
+        // A free column at the right edge, under "Exit".
+        int y = 60;
+        for (std::string_view name :
+             {el::kRecordStart, el::kRecordStop, el::kDelayOnOff, el::kRecordAfter, el::kRecordBefore}) {
+            lines +=
+                "Button" + std::to_string(next++) + "=" + std::string(name) + ",846," + std::to_string(y) + ",20,20\n";
+            y += 24;
+        }
+        text.insert(last + 1, lines);
+    });
+}
+
+class OtherRecordControlsTest : public MacroWindowTest
+{
+protected:
+    OtherRecordControlsTest() : MacroWindowTest(OtherRecordControlsSkins()) {}
+};
+
+// Each of a skin's recording controls works: start and stop, the delay check box beside the delay radio group, and
+// where new recordings go; what they set is the macro's record flags.
+TEST_F(OtherRecordControlsTest, StartStopDelayAndPlaceControlsSetTheRecording)
+{
+    using device::ButtonRecord;
+    Library({Macro("Short", {0x0004, 0xC014, 0x4004})});
+    ButtonRecord record = Macro("Short", {});
+    Run(SetupMode::MacroManager, record, [this] {
+        const auto flags = [this] { return Manager().Editor().EditRecord().RecordFlags(); };
+        ASSERT_TRUE(Enabled(el::kDelayOnOff));
+        EXPECT_TRUE(Checked(el::kDelayOnOff));
+        EXPECT_TRUE(Checked(el::kRecordAfter));
+
+        Click(el::kDelayOnOff);
+        EXPECT_EQ(flags() & ButtonRecord::kRecordDelays, 0);
+        EXPECT_TRUE(Checked(el::kDelayOff)) << "the radio group shows the same choice";
+        Click(el::kDelayOn);
+        EXPECT_TRUE(Checked(el::kDelayOnOff));
+
+        Click(el::kRecordBefore);
+        EXPECT_EQ(flags() & ButtonRecord::kInsertAfter, 0);
+        Click(el::kRecordAfter);
+        EXPECT_NE(flags() & ButtonRecord::kInsertAfter, 0);
+
+        for (std::string_view start : {el::kRecordStart, el::kRecordStop, el::kStartRecord}) {
+            SCOPED_TRACE(start);
+            Click(start);
+            EXPECT_TRUE(Manager().IsRecording());
+            Click(el::kRecordStop);
+            EXPECT_FALSE(Manager().IsRecording());
+        }
+    });
 }
 
 class InPlaceRenameTest : public MacroWindowTest

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <span>
 
 namespace macro {
 
@@ -18,6 +19,13 @@ namespace el = element;
 
 constexpr int kDelayGroup = 1;
 constexpr int kPlaybackGroup = 2;
+constexpr int kRecordPlaceGroup = 3;
+constexpr int kCheckBox = -1;
+
+bool IsOneOf(std::span<const std::string_view> names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 constexpr int kRowRecordBefore = 142;
 constexpr int kRowRecordAfter = 143;
 constexpr int kRowEditDelay = 146;
@@ -174,6 +182,8 @@ bool MacroManagerPage::Open()
     skin::TSkin& skin = *form_.Skin();
     skin.MakeGroupMember(kDelayModes, kDelayGroup);
     skin.MakeGroupMember(kPlaybackModes, kPlaybackGroup);
+    skin.MakeGroupMember(el::kDelayOnOff, kCheckBox, false);
+    skin.MakeGroupMember(kRecordPlaces, kRecordPlaceGroup);
     Place(*names_, el::kMacroList);
     Place(*events_, el::kEventList);
     Place(*nameEdit_, el::kNameEdit);
@@ -243,6 +253,9 @@ void MacroManagerPage::ShowOptions()
     const ButtonRecord& record = editor_.EditRecord();
     skin::TSkin& skin = *form_.Skin();
     skin.SetChecked(DelayChoiceOf(record.RecordFlags()), true);
+    skin.SetChecked(el::kDelayOnOff, (record.RecordFlags() & ButtonRecord::kRecordDelays) != 0);
+    skin.SetChecked((record.RecordFlags() & ButtonRecord::kInsertAfter) != 0 ? el::kRecordAfter : el::kRecordBefore,
+                    true);
     std::string_view playback = el::kLoopTimes;
     if (record.Byte(ButtonRecord::kRepeatModeUntilPressOffset) != 0) {
         playback = el::kLoopUntilPress;
@@ -271,6 +284,8 @@ void MacroManagerPage::RefreshControls()
     // A macro file without a single event would import as nothing.
     skin.SetEnabled(el::kExport, idle && selected && !editor_.EditRecord().Name().empty() && model_.EventCount() > 0);
     skin.SetEnabled(kDelayModes, idle && selected);
+    skin.SetEnabled(el::kDelayOnOff, idle && selected);
+    skin.SetEnabled(kRecordPlaces, idle && selected);
     skin.SetEnabled(kPlaybackModes, idle && selected);
     skin.SetEnabled(el::kMacroSelectDropDown, idle && store.Count() > 0);
     skin.SetEnabled({el::kInsertDelay, el::kItemDelete}, idle && selected && lineSelected);
@@ -281,7 +296,7 @@ void MacroManagerPage::RefreshControls()
                     insert_.IsLoaded() && !recording &&
                         (insert_.IsOpen() || (selected && model_.IsSingleSelection() && roomForEvents)));
     skin.SetChecked(el::kItemInsert, insert_.IsOpen());
-    skin.SetEnabled(el::kStartRecord, !insert_.IsOpen());
+    skin.SetEnabled(kRecordButtons, !insert_.IsOpen());
     skin.SetCaption(el::kStartRecord, form_.Text(recording && !insert_.IsOpen() ? kRowStop : kRowStart));
     skin.SetCaption(el::kInsertOptionCaption, form_.Text(insert_.IsOpen() ? kRowInsert : kRowPlaybackOption));
     const bool changed = snapshot_.has_value() && snapshot_->lineCount != model_.EventCount();
@@ -576,6 +591,13 @@ void MacroManagerPage::SetDelayMode(std::string_view name)
     record.SetRecordFlags(DelayFlagsOf(name, record.RecordFlags()));
 }
 
+void MacroManagerPage::SetRecordFlag(std::uint8_t flag, bool on)
+{
+    ButtonRecord& record = editor_.EditRecord();
+    const std::uint8_t flags = record.RecordFlags();
+    record.SetRecordFlags(static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag));
+}
+
 void MacroManagerPage::SetPlayback(std::string_view name)
 {
     ButtonRecord& record = editor_.EditRecord();
@@ -587,7 +609,7 @@ void MacroManagerPage::SetPlayback(std::string_view name)
 void MacroManagerPage::Click(skin::TSkinButton& element)
 {
     const std::string& name = element.Name();
-    if (name == el::kStartRecord) {
+    if (IsOneOf(kRecordButtons, name)) {
         IsRecording() ? StopRecording() : StartRecording(-1);
         return;
     }
@@ -629,8 +651,13 @@ void MacroManagerPage::Click(skin::TSkinButton& element)
             ShowMacros();
             SelectMacro(editor_.Selected());
         }
-    } else if (std::find(kDelayModes.begin(), kDelayModes.end(), name) != kDelayModes.end()) {
+    } else if (IsOneOf(kDelayModes, name)) {
         SetDelayMode(name);
+        ShowOptions();
+    } else if (name == el::kDelayOnOff || IsOneOf(kRecordPlaces, name)) {
+        SetRecordFlag(name == el::kDelayOnOff ? ButtonRecord::kRecordDelays : ButtonRecord::kInsertAfter,
+                      name == el::kDelayOnOff ? element.Checked() : name == el::kRecordAfter);
+        ShowOptions();
     } else if (std::find(kPlaybackModes.begin(), kPlaybackModes.end(), name) != kPlaybackModes.end()) {
         SetPlayback(name);
     } else if (name == el::kMacroSelectDropDown) {

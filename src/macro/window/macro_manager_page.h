@@ -87,6 +87,8 @@ private:
     void Notice(const std::string& message);
     void SetDelayMode(std::string_view element);
     void SetPlayback(std::string_view element);
+    // Sets or clears one of the edited macro's record flags.
+    void SetRecordFlag(std::uint8_t flag, bool on);
     // Another part of the program reloaded the library: the same macro is selected again by name.
     void LibraryReloaded();
 

@@ -67,6 +67,12 @@ inline constexpr std::string_view kExport = "BUTTON_ExportMacro";
 inline constexpr std::string_view kImport = "BUTTON_ImportMacro";
 inline constexpr std::string_view kMacroList = "BUTTON_List_MacroName";
 inline constexpr std::string_view kStartRecord = "BUTTON_Start_Record";
+// Other skins' elements for the same: start or stop, a check box for delays, where new recordings go.
+inline constexpr std::string_view kRecordStart = "BUTTON_Record_Start";
+inline constexpr std::string_view kRecordStop = "BUTTON_Record_Stop";
+inline constexpr std::string_view kDelayOnOff = "BUTTON_Delay_ON_OFF";
+inline constexpr std::string_view kRecordAfter = "Record After";
+inline constexpr std::string_view kRecordBefore = "Record Before";
 inline constexpr std::string_view kDelayOn = "BUTTON_Delay_ON";
 inline constexpr std::string_view kDelayOff = "BUTTON_Delay_OFF";
 inline constexpr std::string_view kDelayFixed = "BUTTON_Delay_ON_FIXED";
@@ -110,6 +116,12 @@ inline constexpr std::string_view kRepeatButton = "btn";
 inline constexpr std::string_view kSpeed = "speed";
 inline constexpr std::string_view kTimes = "times";
 } // namespace element
+
+// Every element that starts or stops a fresh recording; a skin carries one or more of them.
+inline constexpr std::array<std::string_view, 3> kRecordButtons = {element::kStartRecord, element::kRecordStart,
+                                                                   element::kRecordStop};
+// The radio group of where new recordings go: after the selected event, or before it.
+inline constexpr std::array<std::string_view, 2> kRecordPlaces = {element::kRecordAfter, element::kRecordBefore};
 
 // The delay radio group of the recordings: delays measured, none, or the fixed delay.
 inline constexpr std::array<std::string_view, 3> kDelayModes = {element::kDelayOn, element::kDelayOff,
