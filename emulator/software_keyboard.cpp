@@ -359,7 +359,8 @@ bool SoftwareKeyboard::SetSettingsFeature(std::uint8_t reportId, core::Bytes dat
     case Feature::LiveState:
         std::copy(data.begin(), data.end(), live_.begin() + proto::kStateAddress);
         if (data.size() > proto::kStateEffect) {
-            Trace(core::FormatText("shows the live state with effect %u", unsigned{data[proto::kStateEffect]}));
+            Trace(core::FormatText("shows the live state with effect %u and brightness %u",
+                                   unsigned{data[proto::kStateEffect]}, unsigned{data[proto::kStateBrightness]}));
         }
         return true;
     case Feature::LivePalette:

@@ -174,8 +174,15 @@ void TSkinButton::QueueDragStep(const MouseInput& input, bool placeThumbOnApply)
 bool TSkinButton::UpdateSlider(const MouseInput& input)
 {
     const bool wasDragging = capturedArea_ == &thumb_;
-    bool changed = UpdateArea(thumb_, input);
-    if (changed) {
+    bool changed = false;
+    if (wasDragging && !input.down) {
+        // The drag ends where the button is let go, also when the pointer ran ahead of the thumb it drags.
+        thumb_.active = false;
+        thumb_.pressed = false;
+        capturedArea_ = nullptr;
+        changed = true;
+    } else if (UpdateArea(thumb_, input)) {
+        changed = true;
         UpdateArea(track_, {input.x, input.y, false, false});
     } else {
         changed = UpdateArea(track_, input);

@@ -1,19 +1,23 @@
 // The pages of the first keyboard (the VQ31, "Q2") driven with the pointer and the keyboard only, element places
 // read from the generated skins: an effect chosen from the backlight page's drop-down reaches the software
-// keyboard live, Mute chosen for the A key reaches the keyboard and the profile with "Apply" and is still there
-// after the program was restarted, and the repeat speed slider moves the X server's key repeat rate.
+// keyboard live, a brightness dragged with the pointer is shown as it goes and kept when the effect changes, Mute
+// chosen for the A key reaches the keyboard and the profile with "Apply" and is still there after the program was
+// restarted, and the repeat speed slider moves the X server's key repeat rate.
 
 #include "tests/support/e2e_desktop.h"
 
 #include "core/file_io.h"
+#include "core/picture.h"
 #include "device/action_catalogue.h"
 #include "device/key_tables.h"
 #include "device/keyboard_layout.h"
 #include "device/model/model_factories.h"
 #include "device/model/profile_layout.h"
 #include "device/model_table.h"
+#include "device/pages/page_elements.h"
 #include "emulator/kept_keyboard.h"
 #include "platform/linux/xkb_key_repeat.h"
+#include "skin/skin_description.h"
 
 #include <algorithm>
 #include <memory>
@@ -93,6 +97,51 @@ TEST_F(ModelPagesEndToEnd, EffectChosenFromTheDropDownReachesTheKeyboardLive)
                                  " software keyboard shows the live state with effect " + std::to_string(*other);
     EXPECT_TRUE(PollUntil([&] { return desktop_.ErrorOutput().find(expected) != std::string::npos; }, 10s)) << expected;
     EXPECT_EQ(desktop_.Program().state(), QProcess::Running);
+}
+
+// The brightness thumb is dragged with the pointer, in steps: the keyboard shows the brightness under the pointer while
+// the button is still down, and what was dragged stays when another effect is chosen and the page refreshes.
+TEST_F(ModelPagesEndToEnd, ADraggedBrightnessIsShownAsItGoesAndKept)
+{
+    const std::optional<ElementArea> slider = PageElement("skin_backlight.ini", "Brightness");
+    const std::optional<ElementArea> dropDown = PageElement("skin_backlight.ini", "Backlight Effect");
+    const std::optional<core::Bitmap24> thumb =
+        core::ReadPicture(Skins() / std::string(skin::kThumbFiles[0]), core::JpegPerformance::BestSpeed, nullptr);
+    ASSERT_TRUE(slider && dropDown && thumb);
+    const std::string window = AttachedMainWindow();
+    ASSERT_FALSE(window.empty()) << "the main window or the keyboards did not come up";
+    ClickTab(window, "Page2");
+
+    // The thumb's middle at a position of the slider, in the window.
+    const int maximum = pages::kBacklightSliders[0].maximum;
+    const int free = slider->right - slider->left - thumb->Width();
+    const auto at = [&](int position) { return slider->left + position * free / maximum + thumb->Width() / 2; };
+    const std::string y = std::to_string((slider->top + slider->bottom) / 2);
+    const auto move = [&](int x) {
+        FirstLine("xdotool", {"mousemove", "--sync", "--window", window, std::to_string(x), y});
+    };
+    const auto shown = [&](int brightness) {
+        return "software keyboard shows the live state with effect 5 and brightness " + std::to_string(brightness);
+    };
+    // The factory brightness is 4: the drag starts on the thumb there and ends on 2, one step at a time.
+    move(at(4));
+    FirstLine("xdotool", {"mousedown", "1"});
+    for (const int position : {3, 2}) {
+        move(at(position));
+        EXPECT_TRUE(PollUntil([&] { return desktop_.ErrorOutput().find(shown(position)) != std::string::npos; }, 10s))
+            << "not shown while the button is down: " << shown(position);
+    }
+    FirstLine("xdotool", {"mouseup", "1"});
+
+    const auto& order = device::DescriptionOf(kModel.kind).effectMenuOrder;
+    const auto other = std::find_if(order.begin(), order.end(), [](std::uint8_t code) { return code != 5; });
+    ASSERT_NE(other, order.end());
+    std::vector<std::string> keys(static_cast<std::size_t>(other - order.begin()) + 1, "Down");
+    keys.push_back("Return");
+    ChooseFromPopup(window, *dropDown, 0, 0, keys);
+    const std::string kept =
+        "software keyboard shows the live state with effect " + std::to_string(*other) + " and brightness 2";
+    EXPECT_TRUE(PollUntil([&] { return desktop_.ErrorOutput().find(kept) != std::string::npos; }, 10s)) << kept;
 }
 
 TEST_F(ModelPagesEndToEnd, MuteChosenForAKeyIsWrittenByApplyAndOutlivesARestart)

@@ -174,6 +174,27 @@ TEST_F(ValueTest, ReleasingOnANewPositionPutsTheThumbOnItsPlace)
     EXPECT_EQ(notices.size(), 2u);
 }
 
+// A quick drag leaves the thumb behind the pointer: letting the button go still ends the drag there, and the
+// pointer's later moves change nothing.
+TEST_F(ValueTest, ADragEndsWhereTheButtonIsLetGoEvenAheadOfTheThumb)
+{
+    // Track 20..120 with a 10-pixel thumb over 0..5: 18 pixels a step, the thumb's middle at 25 + 18 * position.
+    skin->MakeSlider("Slider", 0, 5, 4, false, true, false, 0, 0, 0, 0, false);
+    const auto at = [](int position) { return 25 + 18 * position; };
+    skin->MouseEvent(at(4), 66, false, true);
+    skin->MouseEvent(at(4), 66, true, true);
+    skin->MouseEvent(at(3), 66, true, true);
+    skin->MouseEvent(at(2), 66, true, true);
+    skin->MouseEvent(at(2), 66, false, true);
+    ASSERT_EQ(skin->FindButton("Slider")->Position(), 2);
+    const std::size_t notified = notices.size();
+    skin->MouseEvent(110, 150, false, true);
+    skin->MouseEvent(110, 66, false, true);
+    EXPECT_EQ(skin->FindButton("Slider")->Position(), 2);
+    EXPECT_EQ(notices.size(), notified);
+    EXPECT_EQ(skin->FindButton("Slider")->Thumb().rect.left, 20 + 18 * 2) << "the thumb sits on the position";
+}
+
 TEST_F(ValueTest, TrackClickSetsThePositionFromTheReleasePoint)
 {
     skin->MakeSlider("Slider", 0, 3, 0, false, true, false, 0, 0, 0, 0, false);
