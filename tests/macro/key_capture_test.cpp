@@ -50,11 +50,23 @@ protected:
             std::chrono::seconds(5), std::chrono::milliseconds(5)));
     }
 
-    void Send(QEvent::Type type, int evdev, const QString& text, bool repeat = false)
+    void Send(QEvent::Type type, int evdev, const QString& text, bool repeat = false, quint64 time = 0)
     {
         QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, static_cast<quint32>(evdev + kX11KeyCodeOffset), 0, 0, text,
                         repeat);
+        event.setTimestamp(time);
         QCoreApplication::sendEvent(window.windowHandle(), &event);
+    }
+    // A release waits a moment for the press of a repeat pair: the words once that moment has passed.
+    std::vector<device::MacroEvent> WordsSettled(std::size_t count)
+    {
+        fwtest::PollUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return events.words.size() >= count;
+            },
+            std::chrono::seconds(2), std::chrono::milliseconds(5));
+        return events.words;
     }
     void Type(int evdev, const QString& text)
     {
@@ -73,7 +85,7 @@ TEST_F(KeyCaptureTest, RecordingSwallowsEachKeyOnceAndDisarmedLetsItThrough)
     capture.StartRecording(-1, RecordOptions{false, false, 20});
     EXPECT_TRUE(capture.IsInstalled());
     Type(KEY_A, "a");
-    EXPECT_EQ(events.words, (std::vector<device::MacroEvent>{0x0004, 0x4004}));
+    EXPECT_EQ(WordsSettled(2), (std::vector<device::MacroEvent>{0x0004, 0x4004}));
     EXPECT_TRUE(edit->text().isEmpty());
 
     capture.StopRecording();
@@ -83,20 +95,35 @@ TEST_F(KeyCaptureTest, RecordingSwallowsEachKeyOnceAndDisarmedLetsItThrough)
     EXPECT_EQ(edit->text(), "a");
 }
 
-// X11 repeats a held key as release and press pairs marked as repeats: held, the key records one press and one
-// release, and its repeats type nothing either.
+// X11 repeats a held key as release and press pairs with one time stamp, marked as repeats when the toolkit reads
+// both at once and unmarked when the press comes a moment later: held, the key records one press and one release
+// either way, and its repeats type nothing.
 TEST_F(KeyCaptureTest, AHeldKeyRecordsOnePressAndOneRelease)
 {
-    capture.StartRecording(-1, RecordOptions{false, false, 20});
-    Send(QEvent::KeyPress, KEY_A, "a");
-    for (int i = 0; i < 5; ++i) {
-        Send(QEvent::KeyRelease, KEY_A, "a", true);
-        Send(QEvent::KeyPress, KEY_A, "a", true);
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "repeats marked" : "repeats unmarked");
+        events.words.clear();
+        capture.StartRecording(-1, RecordOptions{false, false, 20});
+        Send(QEvent::KeyPress, KEY_A, "a", false, 1000);
+        for (quint64 time = 1500; time < 1800; time += 50) {
+            Send(QEvent::KeyRelease, KEY_A, "a", marked, time);
+            Send(QEvent::KeyPress, KEY_A, "a", marked, time);
+        }
+        Send(QEvent::KeyRelease, KEY_A, "a", false, 1900);
+        EXPECT_EQ(WordsSettled(2), (std::vector<device::MacroEvent>{0x0004, 0x4004}));
+        EXPECT_TRUE(edit->text().isEmpty());
+        capture.StopRecording();
     }
-    Send(QEvent::KeyRelease, KEY_A, "a");
-    EXPECT_EQ(events.words, (std::vector<device::MacroEvent>{0x0004, 0x4004}));
-    EXPECT_TRUE(edit->text().isEmpty());
+}
+
+// A release that waits for a repeat's press is still recorded when the recording stops at once.
+TEST_F(KeyCaptureTest, StoppingTakesTheReleaseThatWaits)
+{
+    capture.StartRecording(-1, RecordOptions{false, false, 20});
+    Send(QEvent::KeyPress, KEY_A, "a", false, 1000);
+    Send(QEvent::KeyRelease, KEY_A, "a", false, 1100);
     capture.StopRecording();
+    EXPECT_EQ(events.words, (std::vector<device::MacroEvent>{0x0004, 0x4004}));
 }
 
 TEST_F(KeyCaptureTest, KeysOutsideTheTableAreSwallowedWhileRecording)

@@ -3,11 +3,16 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace macro {
 
 KeyCapture::KeyCapture(Client client, QObject* parent) : QObject(parent), client_(std::move(client))
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &KeyCapture::ApplicationStateChanged);
+    releaseTimer_.setSingleShot(true);
+    releaseTimer_.setInterval(kRepeatPairMs);
+    connect(&releaseTimer_, &QTimer::timeout, this, [this] { TakeWaitingRelease(); });
 }
 
 KeyCapture::~KeyCapture()
@@ -25,6 +30,7 @@ void KeyCapture::Arm()
 
 void KeyCapture::Disarm()
 {
+    TakeWaitingRelease();
     recorder_.Disarm();
     Sync();
 }
@@ -37,6 +43,7 @@ void KeyCapture::StartRecording(int insertionPosition, const RecordOptions& opti
 
 void KeyCapture::StopRecording()
 {
+    TakeWaitingRelease();
     recorder_.StopRecording();
     Sync();
 }
@@ -44,6 +51,7 @@ void KeyCapture::StopRecording()
 void KeyCapture::ApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state != Qt::ApplicationActive) {
+        TakeWaitingRelease();
         recorder_.Deactivated();
     }
     Sync();
@@ -89,11 +97,38 @@ bool KeyCapture::eventFilter(QObject* watched, QEvent* event)
         // A key the tables do not know is not recorded, but it does not type into the window either.
         return context.managerActive && (context.captureFocused || recorder_.IsRecording());
     }
-    const StrokeOutcome outcome = recorder_.Take(*stroke, context, *client_.target);
+    if (waitingRelease_ && !stroke->released && stroke->key == waitingRelease_->stroke.key &&
+        stroke->time == waitingRelease_->stroke.time) {
+        // The press of the repeat pair: the key is still held.
+        waitingRelease_.reset();
+        releaseTimer_.stop();
+        return context.managerActive && (context.captureFocused || recorder_.IsRecording());
+    }
+    TakeWaitingRelease();
+    if (stroke->released && recorder_.IsRecording()) {
+        waitingRelease_ = WaitingRelease{*stroke, context};
+        releaseTimer_.start();
+        return context.managerActive;
+    }
+    return Take(*stroke, context);
+}
+
+bool KeyCapture::Take(const KeyStroke& stroke, const StrokeContext& context)
+{
+    const StrokeOutcome outcome = recorder_.Take(stroke, context, *client_.target);
     if (client_.onOutcome) {
         client_.onOutcome(outcome);
     }
     return outcome.swallow;
+}
+
+void KeyCapture::TakeWaitingRelease()
+{
+    releaseTimer_.stop();
+    if (const std::optional<WaitingRelease> waiting = std::exchange(waitingRelease_, std::nullopt);
+        waiting && client_.target != nullptr) {
+        static_cast<void>(Take(waiting->stroke, waiting->context));
+    }
 }
 
 } // namespace macro

@@ -3,8 +3,10 @@
 #include "macro/recorder/key_recorder.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 
@@ -42,13 +44,30 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // How long a key's release waits for the press of an X repeat that may follow it.
+    static constexpr int kRepeatPairMs = 30;
+
 private:
     void Sync();
+    // Hands a stroke to the recorder and tells the outcome; whether to swallow the key event.
+    bool Take(const KeyStroke& stroke, const StrokeContext& context);
+    // Records the release that waited, if one does.
+    void TakeWaitingRelease();
     void ApplicationStateChanged(Qt::ApplicationState state);
 
     Client client_;
     KeyRecorder recorder_;
     bool installed_ = false;
+    // X repeats a held key as a release and a press with one time stamp. Qt marks the pair as a repeat when it reads
+    // both at once, but not when the press comes a moment later: so a release waits that moment, and a press of the
+    // same key with its time stamp makes both the repeat they are.
+    struct WaitingRelease
+    {
+        KeyStroke stroke;
+        StrokeContext context;
+    };
+    std::optional<WaitingRelease> waitingRelease_;
+    QTimer releaseTimer_;
 };
 
 } // namespace macro
