@@ -32,9 +32,13 @@ constexpr Translations kDamagedFileKept = {
     "一個設定檔已損壞，已用預設值取代。損壞的檔案已保存為：",
     "Asetustiedosto oli vioittunut, ja se korvattiin oletuksilla. Vioittunut tiedosto säilytettiin nimellä:"};
 
+constexpr Translations kRgbServer = {"Lighting server for other programs (OpenRGB)",
+                                     "供其他程序使用的灯光服务器 (OpenRGB)", "供其他程式使用的燈光伺服器 (OpenRGB)",
+                                     "Valaistuspalvelin muille ohjelmille (OpenRGB)"};
+
 // In the order of DesktopText.
-constexpr std::array<const Translations*, 5> kTexts = {&kNoKeyboard, &kNotAccessible, &kAccessFix, &kEditDropped,
-                                                       &kDamagedFileKept};
+constexpr std::array<const Translations*, 6> kTexts = {&kNoKeyboard,  &kNotAccessible,   &kAccessFix,
+                                                       &kEditDropped, &kDamagedFileKept, &kRgbServer};
 
 } // namespace
 

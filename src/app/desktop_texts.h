@@ -15,6 +15,7 @@ enum class DesktopText
     KeyboardAccessFix,     // what the user does about it, short enough for the message box's second line
     EditDropped,           // a dialog was confirmed after its keyboard had gone: nothing was written
     DamagedFileKept,       // a damaged settings file was moved aside (its new name follows) and defaults replace it
+    RgbServer,             // the tray's check item of the lighting server for other programs
 };
 
 std::string DesktopTextIn(DesktopText text, core::LanguageId language);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bitmap24.h"
+#include "device/model/lighting.h"
 
 #include <array>
 #include <span>
@@ -136,8 +137,8 @@ struct SliderElement
 };
 inline constexpr std::array<SliderElement, 2> kPerformanceSliders = {{{"Repeat Delay", 3}, {"Repeat Speed", 31}}};
 inline constexpr std::array<SliderElement, 4> kBacklightSliders = {{
-    {"Brightness", 5},
-    {"Speed", 5},
+    {"Brightness", device::kMaxBrightness},
+    {"Speed", device::kMaxEffectSpeed},
     {"Side Brightness", 4},
     {"Side Speed", 4},
 }};
