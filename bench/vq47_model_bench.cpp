@@ -10,8 +10,7 @@
 // latency of the 2 ms waits and the keyboard's 1 ms (per transfer) and, for Apply, the five profile files it
 // saves (BM_Vq47SaveProfiles).
 
-#include "tests/support/fake_device_services.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/real_time_vq47.h"
 
 #include "device/model/keyboard_model.h"
 #include "device/vq47/class_device_vq47.h"
@@ -60,27 +59,10 @@ void ChangeEveryBlock(device::ModelProfile& profile)
     }
 }
 
-struct Rig
+// A keyboard whose memory holds the active profile.
+struct Rig : fwtest::RealTimeVq47
 {
-    Rig() : services(fake::FakeDeviceServices::Time::Real), controller(services.Loop())
-    {
-        services.configFolder = folder.Path();
-        services.SetHid(&controller);
-        model = std::make_unique<device::TClassDeviceVQ47_1>(services);
-        services.SetModels({model.get()});
-        events = std::make_unique<fake::ModelTableEvents>(std::vector<device::TClassDevice*>{model.get()});
-        controller.SetEvents(events.get());
-        (void)keyboard->SetMemory(MemoryOf(*model->Profiles().Profile(model->ActiveProfile())));
-        keyboard->SetLatency(std::chrono::milliseconds(1));
-    }
-
-    fwtest::TempFolder folder{"fw-bench-vq47"};
-    fake::FakeDeviceServices services;
-    emulator::EmulatedHidController controller;
-    std::unique_ptr<device::TClassDeviceVQ47_1> model;
-    std::unique_ptr<fake::ModelTableEvents> events;
-    std::shared_ptr<emulator::SoftwareKeyboard> keyboard =
-        std::make_shared<emulator::SoftwareKeyboard>(device::ModelKind::Vq47);
+    Rig() { (void)keyboard->SetMemory(MemoryOf(*model->Profiles().Profile(model->ActiveProfile()))); }
 };
 
 void Report(benchmark::State& state, std::size_t transfers, double seconds)

@@ -18,6 +18,17 @@ namespace proto = device::protocol;
 
 namespace {
 
+// Bytes as the "hid" log shows them to the end-to-end tests: two upper-case hexadecimal digits each.
+std::string HexOf(core::Bytes bytes)
+{
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const std::uint8_t byte : bytes) {
+        text += core::FormatText("%02X", unsigned{byte});
+    }
+    return text;
+}
+
 constexpr std::size_t kSecondRows = 1;
 constexpr std::size_t kSecondColumns = 8;
 
@@ -374,6 +385,10 @@ bool SoftwareKeyboard::SetSettingsFeature(std::uint8_t reportId, core::Bytes dat
             return false;
         }
         std::copy_n(data.begin(), colours, live_.begin() + protocol_.ColourMapAddress(map));
+        if (core::LogEnabled(core::LogCategory::Hid)) {
+            Trace(core::FormatText("shows the live colour map %u: %s", unsigned{map},
+                                   HexOf(data.first(colours)).c_str()));
+        }
         return true;
     }
     case Feature::MemoryReadRequest: {
@@ -395,11 +410,8 @@ bool SoftwareKeyboard::SetSettingsFeature(std::uint8_t reportId, core::Bytes dat
         }
         std::copy_n(data.begin() + proto::kMemoryDataOffset, length, memory_.begin() + address);
         if (core::LogEnabled(core::LogCategory::Hid)) {
-            std::string bytes;
-            for (const std::uint8_t byte : data.subspan(proto::kMemoryDataOffset, length)) {
-                bytes += core::FormatText("%02X", unsigned{byte});
-            }
-            Trace(core::FormatText("stored at 0x%04X: %s", unsigned{address}, bytes.c_str()));
+            Trace(core::FormatText("stored at 0x%04X: %s", unsigned{address},
+                                   HexOf(data.subspan(proto::kMemoryDataOffset, length)).c_str()));
         }
         statusReadsLeft_ = statusBusyReads_;
         return true;

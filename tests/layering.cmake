@@ -5,7 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # Layers by folder, the longest matching folder wins; anything else under src/ is the windows layer.
 set(layers core platform/linux platform/qt platform device/model device/vq47 device/vq31 device/pages device
-           macro skin emulator)
+           macro skin emulator rgb_server)
 set(allowed_core core)
 set(allowed_platform core platform)
 set(allowed_platform/linux core platform platform/linux)
@@ -18,12 +18,13 @@ set(allowed_device/pages core platform device device/model macro skin device/pag
 set(allowed_macro core platform device macro)
 set(allowed_skin core platform skin)
 set(allowed_emulator core platform device device/model emulator)
+set(allowed_rgb_server core platform device device/model rgb_server)
 set(allowed_windows ${layers} windows app)
 # Layers that must build without Qt; only the platform backends and the windows reach the desktop's libraries.
-set(qt_free core platform platform/linux device device/model device/vq47 device/vq31 macro emulator)
+set(qt_free core platform platform/linux device device/model device/vq47 device/vq31 macro emulator rgb_server)
 set(desktop_libraries platform/linux platform/qt windows)
 # Layers that must build without POSIX and operating-system headers.
-set(os_free core device device/model device/vq47 device/vq31 macro)
+set(os_free core device device/model device/vq47 device/vq31 macro rgb_server)
 # The few files that are where their layer meets the system or names every model, each with its reason.
 set(exception_core/file_io.cpp os)          # durable writes need fsync and rename on the open folder
 set(exception_core/folders.cpp os)          # whether the user may write a folder is the system's answer

@@ -38,9 +38,13 @@ constexpr Translations kNoKeyboardAdvice = {
     "請連接鍵盤，或執行「fenwarde Simulate」以軟體鍵盤試用本程式。",
     "Liitä näppäimistö tai kokeile ohjelmaa ohjelmallisilla näppäimistöillä komennolla \"fenwarde Simulate\"."};
 
+constexpr Translations kRgbServer = {"Lighting server for other programs (OpenRGB)",
+                                     "供其他程序使用的灯光服务器 (OpenRGB)", "供其他程式使用的燈光伺服器 (OpenRGB)",
+                                     "Valaistuspalvelin muille ohjelmille (OpenRGB)"};
+
 // In the order of DesktopText.
-constexpr std::array<const Translations*, 6> kTexts = {&kNoKeyboard,  &kNotAccessible,   &kAccessFix,
-                                                       &kEditDropped, &kDamagedFileKept, &kNoKeyboardAdvice};
+constexpr std::array<const Translations*, 7> kTexts = {
+    &kNoKeyboard, &kNotAccessible, &kAccessFix, &kEditDropped, &kDamagedFileKept, &kNoKeyboardAdvice, &kRgbServer};
 
 } // namespace
 

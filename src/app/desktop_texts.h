@@ -16,6 +16,7 @@ enum class DesktopText
     EditDropped,           // a dialog was confirmed after its keyboard had gone: nothing was written
     DamagedFileKept,       // a damaged settings file was moved aside (its new name follows) and defaults replace it
     NoKeyboardAdvice,      // what the user can do without a keyboard, the message box's second line
+    RgbServer,             // the tray's check item of the lighting server for other programs
 };
 
 std::string DesktopTextIn(DesktopText text, core::LanguageId language);

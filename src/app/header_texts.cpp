@@ -6,20 +6,6 @@
 
 namespace app {
 
-std::string FirmwareText(std::uint16_t version)
-{
-    constexpr const char* kDigits = "0123456789ABCDEF";
-    std::string text;
-    if ((version >> 12) != 0) {
-        text += kDigits[version >> 12];
-    }
-    text += kDigits[(version >> 8) & 0xF];
-    text += '.';
-    text += kDigits[(version >> 4) & 0xF];
-    text += kDigits[version & 0xF];
-    return text;
-}
-
 std::string CurrentFirmwareText(const device::TClassDevice* current, bool updateRunning)
 {
     if (current == nullptr || !current->IsReady(true)) {

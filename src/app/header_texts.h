@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/firmware_image.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,10 +11,7 @@ class TClassDevice;
 
 namespace app {
 
-// A firmware version as the header shows it: the hexadecimal digits of bits 8..11, a point and the digits
-// of bits 4..7 and 0..3, preceded by the digit of bits 12..15 when that is not 0 (0x0105: "1.05",
-// 0x1234: "12.34").
-std::string FirmwareText(std::uint16_t version);
+using device::FirmwareText;
 
 // The firmware text of the current model: "---" unless it is ready; its version when a keyboard told one;
 // "(Virtual Device)" when no keyboard is open and no firmware update runs.

@@ -19,6 +19,8 @@ inline constexpr std::uint32_t kMsgSkinMoved = 1224;
 // whose pages are shown.
 inline constexpr std::uint32_t kMsgToolStatus = 1139;
 inline constexpr std::uint32_t kShownModel = 0xFF;
+// The tool's switch of the lighting server for other programs (wParam 1 on, 0 off; lParam the tag).
+inline constexpr std::uint32_t kMsgToolRgbServer = 1140;
 // The first line of an answer to the tool.
 inline constexpr std::string_view kAnswerOk = "ok\n";
 inline constexpr std::string_view kAnswerError = "error\n";

@@ -204,6 +204,10 @@ public:
     std::function<void(std::uint32_t mask)> onPresentDeviceMask;
     // The update window's availability check: run at the end of start-up and after every device change.
     std::function<void()> checkFirmwareUpdates;
+    // After keyboards appeared or went.
+    std::function<void()> onDeviceListChanged;
+    // The tool's "rgb-server on|off": whether it worked and what to tell.
+    std::function<std::pair<bool, std::string>(bool on)> onRgbServerSwitch;
     // Told after a language change re-captioned the window: the windows open beside it follow.
     std::function<void()> onLanguageChanged;
 

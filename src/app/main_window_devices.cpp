@@ -73,6 +73,9 @@ void TForm1::HidCtrlDeviceChange()
     if ((appeared || removed) && onPresentDeviceMask) {
         onPresentDeviceMask(models_.PresentDeviceMask());
     }
+    if ((appeared || removed) && onDeviceListChanged) {
+        onDeviceListChanged();
+    }
     if (checkFirmwareUpdates) {
         checkFirmwareUpdates();
     }

@@ -1,3 +1,4 @@
+#include "app/desktop_texts.h"
 #include "app/main_window.h"
 #include "core/text_rows.h"
 #include "skin/skinned_menu.h"
@@ -113,6 +114,8 @@ void TForm1::ApplyTexts()
     tray_.SetTexts(QString::fromStdString(GetText(core::kTextConfig)),
                    QString::fromStdString(GetText(core::kTextCheckUpdate)),
                    QString::fromStdString(GetText(core::kTextExit)));
+    tray_.SetRgbServerText(QString::fromStdString(
+        DesktopTextIn(DesktopText::RgbServer, languages_.CurrentLanguage().value_or(core::LanguageId::English))));
     RefreshTrayHint();
     profiles_.Refresh();
     webAddress_ = kWebAddress;

@@ -104,6 +104,7 @@ std::optional<std::string> TForm1::AnswerTool(const platform::InstanceMessage& m
         return {};
     };
     hooks.switchProfile = [this](int model, int profile) { SwitchProfile(model, profile); };
+    hooks.switchRgbServer = onRgbServerSwitch;
     return AnswerToolMessage(message, models_, hooks);
 }
 

@@ -85,6 +85,16 @@ std::optional<std::string> AnswerToolMessage(const platform::InstanceMessage& me
         return message.wParam == 0 ? Answer(kAnswerOk, StatusText(models)) : Answer(kAnswerError, "unknown question");
     case kMsgSelectProfile:
         return SwitchProfile(message.wParam, models, hooks);
+    case kMsgToolRgbServer: {
+        if (message.wParam > 1) {
+            return Answer(kAnswerError, "unknown question");
+        }
+        if (!hooks.switchRgbServer) {
+            return Answer(kAnswerError, "the program has no lighting server");
+        }
+        const auto [ok, text] = hooks.switchRgbServer(message.wParam == 1);
+        return Answer(ok ? kAnswerOk : kAnswerError, text);
+    }
     default:
         return std::nullopt;
     }

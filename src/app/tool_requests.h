@@ -17,6 +17,8 @@ struct ToolAnswerHooks
     std::function<std::string()> busyReason;
     // Switches a model to a profile the way a program start does: select, Apply, time sync.
     std::function<void(int model, int profile)> switchProfile;
+    // Switches the lighting server for other programs: whether it worked and what to tell.
+    std::function<std::pair<bool, std::string>(bool on)> switchRgbServer;
 };
 
 // The answer to a message of another copy of the same user: a text for the tool's questions (the status,

@@ -29,6 +29,9 @@ TrayIcon::TrayIcon()
     checkUpdateSeparator_ = menu_.addSeparator();
     checkUpdate_ = menu_.addAction(QString());
     menu_.addSeparator();
+    rgbServer_ = menu_.addAction(QString());
+    rgbServer_->setCheckable(true);
+    menu_.addSeparator();
     exit_ = menu_.addAction(QString());
     QObject::connect(config_, &QAction::triggered, &menu_, [this] {
         if (onConfig) {
@@ -38,6 +41,12 @@ TrayIcon::TrayIcon()
     QObject::connect(checkUpdate_, &QAction::triggered, &menu_, [this] {
         if (onCheckUpdate) {
             onCheckUpdate();
+        }
+    });
+    // Only the user's click switches the server; the program sets the mark with setChecked, which does not trigger.
+    QObject::connect(rgbServer_, &QAction::triggered, &menu_, [this](bool on) {
+        if (onRgbServer) {
+            onRgbServer(on);
         }
     });
     QObject::connect(exit_, &QAction::triggered, &menu_, [this] {
@@ -141,6 +150,7 @@ void TrayIcon::RefreshItems()
     config_->setEnabled(attachedState_ && !locked_);
     config_->setText(attachedState_ || state_.isEmpty() ? configText_ : configText_ + " (" + state_ + ")");
     checkUpdate_->setEnabled(checkUpdateEnabled_ && !locked_);
+    rgbServer_->setEnabled(!locked_);
     exit_->setEnabled(!locked_);
 }
 

@@ -24,6 +24,8 @@ public:
     std::function<void()> onConfig;
     std::function<void()> onCheckUpdate;
     std::function<void()> onExit;
+    // The lighting server's check item was switched.
+    std::function<void(bool on)> onRgbServer;
 
     // Loads "Icon.ico" and "IconUnplug.ico" from the folder, each only when it exists. The attached icon,
     // when it loaded and is not empty, also becomes the application's icon.
@@ -51,6 +53,10 @@ public:
     // "Check Update" and the separator above it.
     void SetCheckUpdateVisible(bool visible);
     void SetCheckUpdateEnabled(bool enabled);
+    // The check item of the lighting server for other programs.
+    void SetRgbServerText(const QString& text) { rgbServer_->setText(text); }
+    void SetRgbServerChecked(bool on) { rgbServer_->setChecked(on); }
+    QAction& RgbServerItem() { return *rgbServer_; }
     // While the program is busy (a transfer, an update) every item is disabled; unlocked, each item takes its
     // own state again.
     void SetLocked(bool locked);
@@ -76,6 +82,7 @@ private:
     QAction* config_ = nullptr;
     QAction* checkUpdateSeparator_ = nullptr; // the one above "Check Update"
     QAction* checkUpdate_ = nullptr;
+    QAction* rgbServer_ = nullptr;
     QAction* exit_ = nullptr;
     QIcon attached_;
     QIcon unplugged_;

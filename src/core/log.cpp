@@ -12,11 +12,11 @@ namespace core {
 namespace {
 
 constexpr std::array kNames = {
-    std::string_view{"user"},   std::string_view{"hid"},      std::string_view{"device"},
-    std::string_view{"files"},  std::string_view{"skin"},     std::string_view{"macro"},
-    std::string_view{"update"}, std::string_view{"instance"}, std::string_view{"app"},
+    std::string_view{"user"}, std::string_view{"hid"},   std::string_view{"device"}, std::string_view{"files"},
+    std::string_view{"skin"}, std::string_view{"macro"}, std::string_view{"update"}, std::string_view{"instance"},
+    std::string_view{"app"},  std::string_view{"rgb"},
 };
-static_assert(kNames.size() == static_cast<std::size_t>(LogCategory::App) + 1);
+static_assert(kNames.size() == static_cast<std::size_t>(LogCategory::Rgb) + 1);
 
 constexpr unsigned Bit(LogCategory category)
 {

@@ -20,6 +20,7 @@ enum class LogCategory
     Update,
     Instance,
     App,
+    Rgb, // the lighting server for other programs
 };
 
 // The name used in FENWARDE_LOG and in front of each message ("hid", "device", ...).

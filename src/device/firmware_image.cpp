@@ -28,6 +28,20 @@ std::string_view FileNameOf(std::string_view path)
 
 } // namespace
 
+std::string FirmwareText(std::uint16_t version)
+{
+    constexpr const char* kDigits = "0123456789ABCDEF";
+    std::string text;
+    if ((version >> 12) != 0) {
+        text += kDigits[version >> 12];
+    }
+    text += kDigits[(version >> 8) & 0xF];
+    text += '.';
+    text += kDigits[(version >> 4) & 0xF];
+    text += kDigits[version & 0xF];
+    return text;
+}
+
 std::uint16_t FirmwareImageSum(core::Bytes image)
 {
     return core::Checksum16(0, image);

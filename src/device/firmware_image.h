@@ -28,6 +28,11 @@ struct FirmwareImage
 
 std::uint16_t FirmwareImageSum(core::Bytes image);
 
+// A firmware version as the program shows it: the hexadecimal digits of bits 8..11, a point and the digits
+// of bits 4..7 and 0..3, preceded by the digit of bits 12..15 when that is not 0 (0x0105: "1.05",
+// 0x1234: "12.34").
+std::string FirmwareText(std::uint16_t version);
+
 // Copies data (1..65535 bytes) to address 0 of an image filled with 0xFF.
 std::optional<FirmwareImage> LoadFirmwareFromMemory(core::Bytes data);
 

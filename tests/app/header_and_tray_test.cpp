@@ -115,10 +115,11 @@ TEST_F(TrayIconTest, AClickOpensOnlyWithMouseHandlingAndConfigEnabled)
     }
 }
 
-TEST_F(TrayIconTest, MenuShowsConfigSeparatorExit)
+TEST_F(TrayIconTest, MenuShowsConfigLightingServerAndExit)
 {
     app::TrayIcon tray;
     tray.SetTexts("Configuration", "Check for online updates", "Exit");
+    tray.SetRgbServerText("Lighting server");
     tray.SetCheckUpdateVisible(false);
     std::vector<std::string> shown;
     for (QAction* item : tray.Menu().actions()) {
@@ -126,12 +127,26 @@ TEST_F(TrayIconTest, MenuShowsConfigSeparatorExit)
             shown.push_back(item->isSeparator() ? "-" : item->text().toStdString());
         }
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"Configuration", "-", "Exit"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Configuration", "-", "Lighting server", "-", "Exit"}));
     EXPECT_EQ(tray.Menu().defaultAction(), &tray.ConfigItem());
     int exits = 0;
     tray.onExit = [&] { ++exits; };
     tray.ExitItem().trigger();
     EXPECT_EQ(exits, 1);
+}
+
+// The server's item is a check mark: the user's click switches it, the program only shows the setting.
+TEST_F(TrayIconTest, LightingServerItemSwitchesOnlyOnTheUsersClick)
+{
+    app::TrayIcon tray;
+    std::vector<bool> switched;
+    tray.onRgbServer = [&](bool on) { switched.push_back(on); };
+    ASSERT_TRUE(tray.RgbServerItem().isCheckable());
+    tray.SetRgbServerChecked(true);
+    EXPECT_TRUE(switched.empty());
+    tray.RgbServerItem().trigger();
+    tray.RgbServerItem().trigger();
+    EXPECT_EQ(switched, (std::vector<bool>{false, true}));
 }
 
 } // namespace
@@ -144,16 +159,16 @@ TEST_F(TrayIconTest, LockedMenuDisablesEveryItemAndUnlockRestoresEach)
     tray.SetCheckUpdateEnabled(false);
     const auto states = [&] {
         return std::vector<bool>{tray.ConfigItem().isEnabled(), tray.CheckUpdateItem().isEnabled(),
-                                 tray.ExitItem().isEnabled()};
+                                 tray.RgbServerItem().isEnabled(), tray.ExitItem().isEnabled()};
     };
     tray.SetLocked(true);
-    EXPECT_EQ(states(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false}));
     tray.SetAttached(false);
     tray.SetAttached(true);
     tray.SetCheckUpdateEnabled(true);
-    EXPECT_EQ(states(), (std::vector<bool>{false, false, false})) << "changes while locked wait for the unlock";
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false})) << "changes while locked wait for the unlock";
     tray.SetLocked(false);
-    EXPECT_EQ(states(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, true, true}));
     tray.SetAttached(false);
-    EXPECT_EQ(states(), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(states(), (std::vector<bool>{false, true, true, true}));
 }

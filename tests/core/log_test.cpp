@@ -42,17 +42,18 @@ TEST_F(LogTest, OnlyTheNamedCategoriesAreWrittenAndUserMessagesAlways)
     } cases[] = {
         {"", true, {LogCategory::User}},
         {"hid,device", true, {LogCategory::User, LogCategory::Hid, LogCategory::Device}},
+        {"rgb", true, {LogCategory::User, LogCategory::Rgb}},
         {" skin , files ,", true, {LogCategory::User, LogCategory::Files, LogCategory::Skin}},
         {"hid,bogus", false, {LogCategory::User, LogCategory::Hid}},
         {"HID", false, {LogCategory::User}},
         {"all",
          true,
          {LogCategory::User, LogCategory::Hid, LogCategory::Device, LogCategory::Files, LogCategory::Skin,
-          LogCategory::Macro, LogCategory::Update, LogCategory::Instance, LogCategory::App}},
+          LogCategory::Macro, LogCategory::Update, LogCategory::Instance, LogCategory::App, LogCategory::Rgb}},
     };
-    const LogCategory every[] = {LogCategory::User,   LogCategory::Hid,      LogCategory::Device,
-                                 LogCategory::Files,  LogCategory::Skin,     LogCategory::Macro,
-                                 LogCategory::Update, LogCategory::Instance, LogCategory::App};
+    const LogCategory every[] = {LogCategory::User, LogCategory::Hid,   LogCategory::Device, LogCategory::Files,
+                                 LogCategory::Skin, LogCategory::Macro, LogCategory::Update, LogCategory::Instance,
+                                 LogCategory::App,  LogCategory::Rgb};
     for (const auto& c : cases) {
         EXPECT_EQ(core::SetLogCategories(c.names), c.known) << c.names;
         lines.clear();

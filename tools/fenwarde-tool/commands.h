@@ -28,3 +28,4 @@ int UdevProbeCommand(ToolArgs args);
 int DoctorCommand(ToolArgs args);
 int StatusCommand(ToolArgs args);
 int ProfileCommand(ToolArgs args);
+int RgbServerCommand(ToolArgs args);

@@ -29,6 +29,8 @@ constexpr Command kCommands[] = {
      DoctorCommand},
     {"status", "status                  the keyboards the running program sees: firmware, profile", StatusCommand},
     {"profile", "profile [VQ47|VQ31] N   switch the running program's keyboard to profile N (1..5)", ProfileCommand},
+    {"rgb-server", "rgb-server on|off       let other programs drive the lights (OpenRGB SDK, loopback only)",
+     RgbServerCommand},
 };
 
 int Usage()

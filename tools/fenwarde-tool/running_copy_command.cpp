@@ -103,3 +103,12 @@ int ProfileCommand(ToolArgs args)
     }
     return Ask({app::kMsgSelectProfile, *profile + 256 * *model, app::kInstanceTag});
 }
+
+int RgbServerCommand(ToolArgs args)
+{
+    if (args.size() != 1 || (!SameWord(args[0], "on") && !SameWord(args[0], "off"))) {
+        std::fprintf(stderr, "usage: fenwarde-tool rgb-server on|off\n");
+        return 2;
+    }
+    return Ask({app::kMsgToolRgbServer, SameWord(args[0], "on") ? 1u : 0u, app::kInstanceTag});
+}

@@ -1,9 +1,12 @@
 #include "app/main/program_parts.h"
+#include "app/rgb_server_link.h"
 #include "app/update_window_link.h"
+#include "platform/qt/qt_loopback_server.h"
 #include "skin/message_box.h"
 
 #include <QApplication>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@ int main(int argc, char* argv[])
                                 [&] { return mainWindow.geometry(); }, [](int) {}});
     skin::SetMessageBoxForm(&messageBox);
     app::UpdateWindowLink updateWindow(mainWindow);
+    app::RgbServerLink rgbServer(mainWindow, std::make_unique<platform::QtLoopbackServer>());
     mainWindow.FinishStartup();
     int result = 0;
     if (!mainWindow.Terminating()) {

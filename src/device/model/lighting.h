@@ -29,6 +29,9 @@ struct LightEffect
 // The built-in key effects by code 0..17 and the side-light effects by code 0..4.
 extern const std::array<LightEffect, 18> kKeyEffects;
 extern const std::array<LightEffect, 5> kSideEffects;
+// The highest brightness and effect speed (state bytes 2 and 6); both run from 0.
+constexpr int kMaxBrightness = 5;
+constexpr int kMaxEffectSpeed = 5;
 // The ninth colour button: the effect's own colours (or black when painting).
 constexpr int kMulticolourIndex = 8;
 

@@ -10,8 +10,6 @@ namespace device {
 
 namespace {
 
-constexpr int kMaxBrightness = 5;
-constexpr int kMaxEffectSpeed = 5;
 constexpr int kMaxSideLevel = 4;
 constexpr int kSidePanelPalette = kSidePalette;
 

@@ -41,6 +41,8 @@ public:
     bool SetKeyColour(int map, int keyId, core::Colour colour);
     // Paints every selected key in the shown map; whether any key was selected.
     bool PaintSelectedKeys(core::Colour colour);
+    // Paints one key of a map as a click does, with the live flags its key asks for; the caller sends the map.
+    void PaintKey(int keyId, int map, core::Colour colour);
 
     // Selected keys of the picture, by key id.
     const std::bitset<kKeyIdCount>& KeySelection() const { return selection_; }
@@ -52,7 +54,6 @@ public:
 private:
     bool HasSideLights() const;
     void RefreshBacklight();
-    void PaintKey(int keyId, int map, core::Colour colour);
 
     ModelContext& context_;
     ProfileFront& profiles_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bitmap24.h"
+#include "device/model/lighting.h"
 
 #include <array>
 #include <span>
@@ -138,8 +139,8 @@ struct SliderElement
 // The repeat delay's smallest value is the shortest delay: it lies at "fast", on the right, as the speed's largest.
 inline constexpr std::array<SliderElement, 2> kPerformanceSliders = {{{"Repeat Delay", 3, true}, {"Repeat Speed", 31}}};
 inline constexpr std::array<SliderElement, 4> kBacklightSliders = {{
-    {"Brightness", 5},
-    {"Speed", 5},
+    {"Brightness", device::kMaxBrightness},
+    {"Speed", device::kMaxEffectSpeed},
     {"Side Brightness", 4},
     {"Side Speed", 4},
 }};
