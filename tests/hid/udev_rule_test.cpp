@@ -101,9 +101,13 @@ TEST(UdevProbe, FindsTheVendorInterfaceOfEachModelAndNoOtherInterface)
 
 TEST(UdevProbe, RealDevicesDescriptorsAreNoVendorInterface)
 {
+    const fs::path folder = fs::path(FW_TESTDATA_DIR) / "hid-descriptors";
+    if (!fs::is_directory(folder)) {
+        GTEST_SKIP() << "no descriptors in " << folder;
+    }
     fwtest::TempFolder root("udev-probe");
     std::size_t probed = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(FW_TESTDATA_DIR) / "hid-descriptors")) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() != ".bin") {
             continue;
         }
