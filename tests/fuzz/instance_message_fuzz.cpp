@@ -73,16 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> sent = first;
     sent.insert(sent.end(), rest.begin(), rest.end());
 
-    // The first twelve bytes are one message, handed over once; fewer are none.
-    const bool whole = sent.size() >= platform::kInstanceMessageSize;
-    if (whole) {
+    // A connection carries one message of twelve bytes, handed over once; fewer are none. Bytes beyond it drop the
+    // connection: unread when they came with the message, after it was handed over when they came later.
+    constexpr std::size_t kSize = platform::kInstanceMessageSize;
+    const bool exact = sent.size() == kSize;
+    const bool droppedUnread = first.size() > kSize;
+    if (exact) {
         RunUntil([&] { return !copy.received.empty(); });
+    } else {
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
     }
     client.abort();
     QCoreApplication::processEvents();
-    if (copy.received.size() != (whole ? 1u : 0u) ||
-        (whole && copy.received[0] !=
-                      platform::DecodeInstanceMessage(core::Bytes(sent).first(platform::kInstanceMessageSize)))) {
+    const bool handedOver = copy.received.size() == 1 &&
+                            copy.received[0] == platform::DecodeInstanceMessage(core::Bytes(sent).first(kSize));
+    if ((exact && !handedOver) || ((sent.size() < kSize || droppedUnread) && !copy.received.empty()) ||
+        copy.received.size() > 1 || (!copy.received.empty() && !handedOver)) {
         std::abort();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
