@@ -95,14 +95,14 @@ bool KeyCapture::eventFilter(QObject* watched, QEvent* event)
     // release that ends it.
     if (!stroke || client_.target == nullptr || key.isAutoRepeat()) {
         // A key the tables do not know is not recorded, but it does not type into the window either.
-        return context.managerActive && (context.captureFocused || recorder_.IsRecording());
+        return SwallowsUnrecorded(context);
     }
     if (waitingRelease_ && !stroke->released && stroke->key == waitingRelease_->stroke.key &&
         stroke->time == waitingRelease_->stroke.time) {
         // The press of the repeat pair: the key is still held.
         waitingRelease_.reset();
         releaseTimer_.stop();
-        return context.managerActive && (context.captureFocused || recorder_.IsRecording());
+        return SwallowsUnrecorded(context);
     }
     TakeWaitingRelease();
     if (stroke->released && recorder_.IsRecording()) {
@@ -111,6 +111,11 @@ bool KeyCapture::eventFilter(QObject* watched, QEvent* event)
         return context.managerActive;
     }
     return Take(*stroke, context);
+}
+
+bool KeyCapture::SwallowsUnrecorded(const StrokeContext& context) const
+{
+    return context.managerActive && (context.captureFocused || recorder_.IsRecording());
 }
 
 bool KeyCapture::Take(const KeyStroke& stroke, const StrokeContext& context)

@@ -49,6 +49,8 @@ protected:
 
 private:
     void Sync();
+    // A key event the recorder does not take is still kept from the window while the manager records or captures.
+    bool SwallowsUnrecorded(const StrokeContext& context) const;
     // Hands a stroke to the recorder and tells the outcome; whether to swallow the key event.
     bool Take(const KeyStroke& stroke, const StrokeContext& context);
     // Records the release that waited, if one does.
